@@ -1,0 +1,50 @@
+#include "base/debug_log.h"
+
+#include <cstdio>
+
+namespace ferlo {
+
+namespace {
+
+constexpr std::size_t kPrintPieceSize = 800;
+
+void printToStdout(std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+}
+
+DebugPrintSink& sink() {
+    static DebugPrintSink current = printToStdout;
+    return current;
+}
+
+}  // namespace
+
+void DebugRows::append(std::string text) {
+    rows_.push_back(std::move(text));
+    while (rows_.size() > kCapacity) rows_.pop_front();
+    notifyListeners();
+}
+
+DebugRows& debugRows() {
+    static DebugRows rows;
+    return rows;
+}
+
+void setDebugPrintSink(DebugPrintSink newSink) { sink() = std::move(newSink); }
+void resetDebugPrintSink() { sink() = printToStdout; }
+
+void appDebugPrint(const std::string& text, bool internalConsole, bool alsoDebugPrint) {
+    if (internalConsole) debugRows().append(text);
+    if (!alsoDebugPrint) return;
+    // Long texts go out in pieces, like a throttled console would take them;
+    // the line ends after the last piece.
+    std::string_view rest(text);
+    do {
+        auto piece = rest.substr(0, kPrintPieceSize);
+        rest.remove_prefix(piece.size());
+        sink()(piece);
+    } while (!rest.empty());
+    sink()("\n");
+}
+
+}  // namespace ferlo

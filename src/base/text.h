@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferlo {
+
+// Keeps only the characters with codes 1 to 126 (bytes of a UTF-8 text that
+// are not plain ASCII go as well).
+std::string toASCIIString(std::string_view text);
+
+// The wire carries one character per byte (Latin-1); the program keeps UTF-8.
+std::string latin1ToUtf8(std::string_view bytes);
+// Characters above 255 have no byte and are dropped; malformed UTF-8 bytes are
+// taken as Latin-1 characters so nothing the device sent is lost.
+std::string utf8ToLatin1(std::string_view text);
+// The code points of a UTF-8 text (malformed bytes taken as Latin-1).
+std::vector<std::uint32_t> utf8CodePoints(std::string_view text);
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+bool isValidUtf8(std::string_view text);
+
+// Upper-case hexadecimal, two digits per byte, no separators.
+std::string toHex(std::string_view bytes);
+// Reads pairs of hexadecimal digits (either case); none when the length is odd
+// or a character is not a digit.
+std::optional<std::string> fromHex(std::string_view hex);
+std::optional<std::uint8_t> hexPairToByte(char high, char low);
+
+std::string toUpper(std::string_view text);
+std::vector<std::string> splitString(std::string_view text, std::string_view separator);
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+
+}  // namespace ferlo
