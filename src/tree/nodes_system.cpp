@@ -1,0 +1,155 @@
+#include "tree/nodes_system.h"
+
+#include "base/debug_log.h"
+#include "base/text.h"
+#include "tree/multi_control_data.h"
+#include "tree/node_control.h"
+#include "tree/node_enum.h"
+#include "tree/node_item.h"
+
+#include <string_view>
+
+namespace ferlo {
+
+namespace {
+
+// Calls `row` for every CR LF separated row until it returns false.
+template <typename RowHandler>
+void forEachRow(std::string_view text, RowHandler&& row) {
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find("\r\n", start);
+        const auto line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!row(line) || end == std::string_view::npos) return;
+        start = end + 2;
+    }
+}
+
+}  // namespace
+
+NodesSystem::NodesSystem(const std::string& browseResponse, std::string id, Clock& clock)
+    : physicalID(std::move(id)), clock_(clock) {
+    build(browseResponse);
+    nodeTick_ = clock_.startPeriodic(kNodeTickInterval, [this] { runNodeTasks(); });
+}
+
+NodesSystem::~NodesSystem() { *alive_ = false; }
+
+void NodesSystem::build(const std::string& browseResponse) {
+    const Node::Context context{physicalID, &clock_, this};
+    forEachRow(browseResponse, [&](std::string_view row) {
+        if (row.empty()) return false;
+        const auto colon = row.find(':');
+        if (colon == std::string_view::npos || colon + 1 == row.size()) return false;
+        const std::string path(row.substr(0, colon));
+        const auto jsonText = row.substr(colon + 1);
+
+        const auto description = parseJson(jsonText);
+        if (!description.is_object()) {
+            logLine("NodesSystem: error in parsing jsonMap from message content: " + std::string(jsonText));
+            return true;
+        }
+        const auto typeKey = description.find("type");
+        if (typeKey == description.end()) return false;
+        const auto type = jsonTextForm(*typeKey);
+        if (type.empty()) return false;
+
+        if (path == "root") {
+            if (type != "item") return true;
+            auto node = buildNode(type, description, "root", nullptr, context);
+            root = static_cast<NodeItem*>(node.get());
+            // A new root starts a new tree: what hung below the old one is no
+            // longer reachable by path.
+            byPath_.clear();
+            byPath_.emplace("root", root);
+            allNodes.push_back(std::move(node));
+            return true;
+        }
+        if (!root) return true;
+        const auto lastSeparator = path.rfind('\\');
+        if (lastSeparator == std::string::npos) return true;
+        if (byPath_.count(path)) return true;
+        const auto parentIt = byPath_.find(path.substr(0, lastSeparator));
+        if (parentIt == byPath_.end()) return true;
+
+        auto node = buildNode(type, description, path.substr(lastSeparator + 1), parentIt->second, context);
+        if (!node) return true;
+        byPath_.emplace(path, node.get());
+        if (auto* item = dynamic_cast<NodeItem*>(node.get()); item && item->item_type == "module" &&
+                                                              item->value == "mctrl") {
+            multiControlPaths.push_back(path);
+        }
+        if (auto* control = dynamic_cast<NodeControl*>(node.get())) controlNodes.push_back(control);
+        allNodes.push_back(std::move(node));
+        return true;
+    });
+}
+
+Node* NodesSystem::getNodeFromPath(const std::string& path) const {
+    if (!root) return nullptr;
+    if (path != "root" && !startsWith(path, "root\\")) return nullptr;
+    const auto it = byPath_.find(path);
+    return it == byPath_.end() ? nullptr : it->second;
+}
+
+void NodesSystem::interpretMessage(const std::string& text) {
+    forEachRow(text, [&](std::string_view row) {
+        const auto colon = row.find(':');
+        if (colon == std::string_view::npos) return true;
+        if (colon + 1 == row.size()) return false;
+        if (auto* node = getNodeFromPath(std::string(row.substr(0, colon)))) node->interpretMessage(row.substr(colon + 1));
+        return true;
+    });
+}
+
+bool isOnOffEnum(const Node* node) {
+    const auto* e = dynamic_cast<const NodeEnum*>(node);
+    return e && e->name == "on_off" && e->options.size() == 2 && e->options.front() == "ON" &&
+           e->options.back() == "OFF";
+}
+
+NodeEnum* findOnOffChild(const Node* folder) {
+    if (!folder) return nullptr;
+    for (auto* child : folder->children)
+        if (isOnOffEnum(child)) return static_cast<NodeEnum*>(child);
+    return nullptr;
+}
+
+void NodesSystem::compileEnablerNodesCache() {
+    enablerCache.clear();
+    for (const auto& node : allNodes) {
+        EnablerNodesCache record{node->getPath(), {}};
+        for (const Node* up = node->parent; up; up = up->parent)
+            if (const auto* onOff = findOnOffChild(up)) record.enablerPaths.push_back(onOff->getPath());
+        if (!record.enablerPaths.empty()) enablerCache.push_back(std::move(record));
+    }
+}
+
+std::vector<std::string> NodesSystem::getEnablersOf(const std::string& path) const {
+    for (const auto& record : enablerCache)
+        if (record.path == path) return record.enablerPaths;
+    return {};
+}
+
+std::vector<NodeControl*> NodesSystem::getControllersOf(const std::string& path) const {
+    std::vector<NodeControl*> found;
+    for (auto* control : controlNodes)
+        if (control->ref == path) found.push_back(control);
+    return found;
+}
+
+std::vector<MultiControlNodeData> NodesSystem::getMultiControllersCache() const {
+    std::vector<MultiControlNodeData> found;
+    for (const auto& path : multiControlPaths)
+        if (auto data = MultiControlNodeData::fromTree([this](const std::string& p) { return getNodeFromPath(p); }, path))
+            found.push_back(std::move(*data));
+    return found;
+}
+
+void NodesSystem::runNodeTasks() {
+    // A listener called from a task may replace (destroy) this tree.
+    auto alive = alive_;
+    for (std::size_t i = 0; i < allNodes.size() && *alive; ++i) allNodes[i]->tasks();
+}
+
+}  // namespace ferlo

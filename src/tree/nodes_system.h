@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/clock.h"
+#include "tree/node.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ferlo {
+
+class NodeControl;
+class NodeItem;
+class NodeEnum;
+struct MultiControlNodeData;
+
+// The on/off switches governing a node: those of its ancestors, nearest first.
+struct EnablerNodesCache {
+    std::string path;
+    std::vector<std::string> enablerPaths;
+};
+
+// The tree of one device, built from its browse response. Replaced, never
+// edited, when the device is browsed again.
+class NodesSystem {
+public:
+    static constexpr Millis kNodeTickInterval = 500;
+
+    NodesSystem(const std::string& browseResponse, std::string physicalID, Clock& clock);
+    ~NodesSystem();
+    NodesSystem(const NodesSystem&) = delete;
+    NodesSystem& operator=(const NodesSystem&) = delete;
+
+    Node* getNodeFromPath(const std::string& path) const;
+    // Applies a value message: "path:{json}" rows separated by CR LF.
+    void interpretMessage(const std::string& text);
+
+    void compileEnablerNodesCache();
+    std::vector<std::string> getEnablersOf(const std::string& path) const;
+    std::vector<NodeControl*> getControllersOf(const std::string& path) const;
+    std::vector<MultiControlNodeData> getMultiControllersCache() const;
+
+    // The node tick: `tasks()` of every node, in browse order.
+    void runNodeTasks();
+
+    NodeItem* root = nullptr;
+    std::vector<std::unique_ptr<Node>> allNodes;
+    std::vector<NodeControl*> controlNodes;
+    std::vector<std::string> multiControlPaths;
+    std::vector<EnablerNodesCache> enablerCache;
+    std::string physicalID;
+
+private:
+    void build(const std::string& browseResponse);
+
+    Clock& clock_;
+    std::unordered_map<std::string, Node*> byPath_;
+    std::unique_ptr<Timer> nodeTick_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The first child of `folder` that is an enumeration named "on_off" with
+// exactly the options "ON" and "OFF".
+NodeEnum* findOnOffChild(const Node* folder);
+bool isOnOffEnum(const Node* node);
+
+}  // namespace ferlo
