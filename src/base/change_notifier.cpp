@@ -47,9 +47,12 @@ bool Subscription::isActive() const {
     return registry && registry->contains(id_);
 }
 
-ChangeNotifier::ChangeNotifier() : registry_(std::make_shared<Subscription::Registry>()) {}
+// Most model objects (a tree's nodes above all) are never listened to: the
+// registry is made on the first subscription.
+ChangeNotifier::ChangeNotifier() = default;
 
 Subscription ChangeNotifier::subscribe(Listener listener) {
+    if (!registry_) registry_ = std::make_shared<Subscription::Registry>();
     const auto id = registry_->nextId++;
     registry_->entries.push_back({id, std::make_shared<Listener>(std::move(listener))});
     return Subscription(registry_, id);
@@ -60,7 +63,7 @@ void ChangeNotifier::notifyListeners() {
     // call, because an earlier listener may have removed it. The registry is
     // held alive in case a listener destroys this notifier.
     auto registry = registry_;
-    if (registry->entries.empty()) return;
+    if (!registry || registry->entries.empty()) return;
     std::vector<std::uint64_t> ids;
     ids.reserve(registry->entries.size());
     for (const auto& entry : registry->entries) ids.push_back(entry.id);
@@ -76,6 +79,6 @@ void ChangeNotifier::notifyListeners() {
     }
 }
 
-std::size_t ChangeNotifier::listenerCount() const { return registry_->entries.size(); }
+std::size_t ChangeNotifier::listenerCount() const { return registry_ ? registry_->entries.size() : 0; }
 
 }  // namespace ferlo
