@@ -2,6 +2,7 @@
 // who debug devices.
 #include "cli/cli_io.h"
 #include "cli/inspect_command.h"
+#include "session/token_hash.h"
 
 #include <iostream>
 #include <string>
@@ -16,6 +17,9 @@ Commands:
       Build a device tree from a saved browse response (rows separated by
       CR LF), apply value messages in order, and print one JSON object per
       node in browse order.
+  token-hash TEXT
+      Print the session hash of TEXT (16 lower-case hexadecimal digits), the
+      value device firmware must compute for the same text.
 
 Exit codes: 0 done, 1 the device or link failed, 2 bad usage.
 )";
@@ -32,5 +36,10 @@ int main(int argc, char** argv) {
         return ferlo::kExitDone;
     }
     if (command == "inspect") return ferlo::runInspectCommand(args);
+    if (command == "token-hash") {
+        if (args.size() != 1) return ferlo::usageError("token-hash needs exactly one TEXT");
+        std::cout << ferlo::hashString(args.front()) << '\n';
+        return ferlo::kExitDone;
+    }
     return ferlo::usageError("unknown command: " + command);
 }

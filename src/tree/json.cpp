@@ -8,6 +8,37 @@ std::string jsonTextForm(const Json& v) { return v.is_string() ? v.get<std::stri
 
 std::string jsonQuote(const std::string& text) { return jsonDump(Json(text)); }
 
-Json parseJson(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
+namespace {
+
+// Printing and comparing JSON values recurse once per nesting level; no device
+// nests its values anywhere near this deep, and a value that does is refused
+// before it can exhaust the stack.
+constexpr int kMaxNesting = 256;
+
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Json parseJson(std::string_view text) {
+    if (nestsTooDeep(text)) return Json(Json::value_t::discarded);
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+}
 
 }  // namespace ferlo

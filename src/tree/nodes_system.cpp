@@ -115,20 +115,39 @@ NodeEnum* findOnOffChild(const Node* folder) {
     return nullptr;
 }
 
+std::vector<std::string> EnablerNodesCache::enablerPaths() const {
+    std::vector<std::string> paths;
+    paths.reserve(enablers.size());
+    for (const auto* node : enablers) paths.push_back(node->getPath());
+    return paths;
+}
+
 void NodesSystem::compileEnablerNodesCache() {
     enablerCache.clear();
+    enablerIndex_.clear();
+    // Parents come before their children in allNodes, so a node's list is its
+    // parent's switch followed by its parent's own list.
+    std::unordered_map<const Node*, std::size_t> recordOf;
     for (const auto& node : allNodes) {
+        const Node* parent = node->parent;
+        if (!parent) continue;
         EnablerNodesCache record{node->getPath(), {}};
-        for (const Node* up = node->parent; up; up = up->parent)
-            if (const auto* onOff = findOnOffChild(up)) record.enablerPaths.push_back(onOff->getPath());
-        if (!record.enablerPaths.empty()) enablerCache.push_back(std::move(record));
+        if (const auto* onOff = findOnOffChild(parent)) record.enablers.push_back(onOff);
+        if (const auto it = recordOf.find(parent); it != recordOf.end()) {
+            const auto& inherited = enablerCache[it->second].enablers;
+            record.enablers.insert(record.enablers.end(), inherited.begin(), inherited.end());
+        }
+        if (record.enablers.empty()) continue;
+        recordOf.emplace(node.get(), enablerCache.size());
+        // Of two records for one path (a replaced root), the first is the one found.
+        enablerIndex_.emplace(record.path, enablerCache.size());
+        enablerCache.push_back(std::move(record));
     }
 }
 
 std::vector<std::string> NodesSystem::getEnablersOf(const std::string& path) const {
-    for (const auto& record : enablerCache)
-        if (record.path == path) return record.enablerPaths;
-    return {};
+    const auto it = enablerIndex_.find(path);
+    return it == enablerIndex_.end() ? std::vector<std::string>{} : enablerCache[it->second].enablerPaths();
 }
 
 std::vector<NodeControl*> NodesSystem::getControllersOf(const std::string& path) const {
@@ -149,7 +168,7 @@ std::vector<MultiControlNodeData> NodesSystem::getMultiControllersCache() const 
 void NodesSystem::runNodeTasks() {
     // A listener called from a task may replace (destroy) this tree.
     auto alive = alive_;
-    for (std::size_t i = 0; i < allNodes.size() && *alive; ++i) allNodes[i]->tasks();
+    for (std::size_t i = 0; *alive && i < allNodes.size(); ++i) allNodes[i]->tasks();
 }
 
 }  // namespace ferlo

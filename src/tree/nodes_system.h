@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "tree/multi_control_data.h"
 #include "tree/node.h"
 
 #include <memory>
@@ -14,12 +15,16 @@ namespace ferlo {
 class NodeControl;
 class NodeItem;
 class NodeEnum;
-struct MultiControlNodeData;
 
 // The on/off switches governing a node: those of its ancestors, nearest first.
+// The switches are kept as nodes of the same tree (the cache lives and dies
+// with it) so that a deep tree does not hold a copy of every ancestor's path
+// for every node.
 struct EnablerNodesCache {
     std::string path;
-    std::vector<std::string> enablerPaths;
+    std::vector<const NodeEnum*> enablers;
+
+    std::vector<std::string> enablerPaths() const;
 };
 
 // The tree of one device, built from its browse response. Replaced, never
@@ -57,6 +62,7 @@ private:
 
     Clock& clock_;
     std::unordered_map<std::string, Node*> byPath_;
+    std::unordered_map<std::string, std::size_t> enablerIndex_;
     std::unique_ptr<Timer> nodeTick_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

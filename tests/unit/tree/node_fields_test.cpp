@@ -35,7 +35,8 @@ private:
 };
 
 TEST(NodeFields, DefaultsOfEveryType) {
-    auto& f = OneNode(R"({"type":"float"})").as<NodeFloat>();
+    OneNode floatNode(R"({"type":"float"})");
+    auto& f = floatNode.as<NodeFloat>();
     EXPECT_EQ(std::make_tuple(f.value, f.def, f.min, f.max, f.unit, f.shape, f.inv, f.dec),
               std::make_tuple(0.0, 0.0, 0.0, 1.0, std::string(), 0.5, false, 2LL));
     OneNode listNode(R"({"type":"list"})");

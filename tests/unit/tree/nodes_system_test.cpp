@@ -74,6 +74,38 @@ TEST(NodesSystem, BadJsonRowIsLoggedAndSkipped) {
     EXPECT_TRUE(log.contains("NodesSystem: error in parsing jsonMap from message content: [1,2]"));
 }
 
+TEST(NodesSystem, HostileRowsAreRefusedWithoutHarm) {
+    CapturedLog log;
+    VirtualClock clock;
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    NodesSystem tree(rows({kRoot, R"(root\c:{"type":"ctrl","value":1})", R"(root\deep:{"type":"ctrl","value":)" + deep + "}",
+                           "root\\bytes:{\"type\":\"item\",\"value\":\"\xff\xfe\"}",
+                           R"(root\big:{"type":"item","value":")" + std::string(1'000'000, 'x') + R"("})"}),
+                     "id", clock);
+    EXPECT_EQ(builtPaths(tree), (std::vector<std::string>{"root", "root\\c", "root\\big"}));
+    EXPECT_EQ(log.lines().size(), 2u);  // the two refused rows
+
+    auto* c = static_cast<NodeControl*>(tree.getNodeFromPath("root\\c"));
+    tree.interpretMessage(R"(root\c:{"value":)" + deep + "}");
+    EXPECT_EQ(c->value, Json(1));
+}
+
+TEST(NodesSystem, DeepChainsBuildAndStayProportionate) {
+    // 1,500 nested folders, each with its own power switch.
+    VirtualClock clock;
+    std::string browse = kRoot, path = "root";
+    for (int level = 0; level < 1500; ++level) {
+        path += "\\f";
+        browse += "\r\n" + path + R"(:{"type":"item"})";
+        browse += "\r\n" + path + R"(\on_off:{"type":"enum","options":["ON","OFF"]})";
+    }
+    NodesSystem tree(browse, "id", clock);
+    tree.compileEnablerNodesCache();
+    ASSERT_NE(tree.getNodeFromPath(path + "\\on_off"), nullptr);
+    EXPECT_EQ(tree.getEnablersOf(path + "\\on_off").size(), 1500u);
+    EXPECT_EQ(tree.getEnablersOf(path).size(), 1499u);
+}
+
 TEST(NodesSystem, FirstDescriptionOfAPathWins) {
     VirtualClock clock;
     NodesSystem tree(rows({kRoot, R"(root\a:{"type":"float","value":1.0})", R"(root\a:{"type":"item","value":"x"})"}),

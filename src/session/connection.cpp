@@ -1,0 +1,370 @@
+#include "session/connection.h"
+
+#include "base/debug_log.h"
+#include "base/text.h"
+#include "session/communication_interface.h"
+#include "session/log_masking.h"
+#include "session/password_store.h"
+#include "tree/nodes_system.h"
+
+#include <algorithm>
+
+namespace ferlo {
+
+namespace {
+
+constexpr std::string_view kPollRequest = "read root";
+constexpr std::string_view kTokenRowStart = "token ";
+constexpr std::string_view kRowEnd = "\r\n";
+
+}  // namespace
+
+struct Connection::Exchange {
+    std::uint64_t serial = 0;
+    std::string sentText;  // as sent, token row included; for the logs
+    std::string bytes;     // what goes on the wire, the final 0 included
+    std::size_t offset = 0;
+    AnswerCallback onComplete;
+    AnswerCallback onFail;
+    ExchangeDone done;
+    Millis lastActivity = 0;
+    std::size_t sizeAtLastCheck = 0;
+    // Set while a chunk write is in progress, so that a link which reports
+    // completion before returning does not make the sender recurse per chunk.
+    bool writing = false;
+    std::optional<bool> writeResult;
+};
+
+Connection::Connection(ConnectionContext context, std::string connectionId, GetNodesSystem getNodesSystem,
+                       GetPhysicalID getPhysicalID, CommunicationInterface* communicationInterface,
+                       Notification onChange, Notification onDisconnect, Notification onConnect)
+    : communicationInterface(communicationInterface),
+      connectionId(std::move(connectionId)),
+      getNodesSystem(std::move(getNodesSystem)),
+      getPhysicalID(std::move(getPhysicalID)),
+      onChange(std::move(onChange)),
+      onDisconnect(std::move(onDisconnect)),
+      onConnect(std::move(onConnect)),
+      context_(context),
+      alive_(std::make_shared<int>(0)) {
+    resetConnection();
+}
+
+Connection::~Connection() = default;
+
+void Connection::resetConnection() {
+    connectionState = ConnectionCondition::idle;
+    pendingMessage.clear();
+    nRx = 0;
+    messageIsComplete = true;
+    busy = false;
+    messageQueue.clear();
+    isSecure = false;
+    tokenChallenge.clear();
+    answerOverflow_ = false;
+    ++exchangeSerial_;
+    ++resetGeneration_;
+}
+
+bool Connection::callGuarded(const Notification& handler) {
+    if (!handler) return true;
+    std::weak_ptr<int> alive = alive_;
+    // A copy: the handler may destroy the connection, and with it the original.
+    auto call = handler;
+    call();
+    return !alive.expired();
+}
+
+bool Connection::callGuarded(const AnswerCallback& handler, const std::string& text) {
+    if (!handler) return true;
+    std::weak_ptr<int> alive = alive_;
+    auto call = handler;
+    call(text);
+    return !alive.expired();
+}
+
+void Connection::transmitMessage(std::string text, bool forceAsciiCheck, AnswerCallback onComplete,
+                                 AnswerCallback onFail, std::optional<std::string> replaceIfStartsWith) {
+    if (replaceIfStartsWith) {
+        bool replaced = false;
+        for (auto& queued : messageQueue) {
+            if (!startsWith(queued.text, *replaceIfStartsWith)) continue;
+            queued = Message{text, onComplete, onFail, forceAsciiCheck};
+            replaced = true;
+        }
+        if (replaced) return;
+    }
+    if (messageQueue.size() >= kMaxQueuedMessages) return;
+    messageQueue.push_back(Message{std::move(text), std::move(onComplete), std::move(onFail), forceAsciiCheck});
+}
+
+void Connection::connectionTask() {
+    NodesSystem* tree = getNodesSystem ? getNodesSystem() : nullptr;
+    if (connectionState != ConnectionCondition::connected || tree == nullptr || !browsed) {
+        messageQueue.clear();
+        return;
+    }
+
+    const bool pollQueued =
+        std::any_of(messageQueue.begin(), messageQueue.end(), [](const Message& m) { return m.text == kPollRequest; });
+    const bool priorityOver =
+        !priorityRequestedAt || (clock().now() - *priorityRequestedAt) / 1000 > kPriorityPauseWholeSeconds;
+    if (!pollQueued && priorityOver) transmitMessage(std::string(kPollRequest));
+
+    if (messageQueue.empty() || busy) return;
+    Message message = std::move(messageQueue.front());
+    messageQueue.pop_front();
+    busy = true;
+
+    if (message.forceAsciiCheck) {
+        auto filtered = toASCIIString(message.text);
+        if (filtered != message.text) {
+            appDebugPrint("Connection (" + connectionId + "): removed NON-ASCII characters from message.", true, true);
+            message.text = std::move(filtered);
+        }
+    }
+    appDebugPrint("Connection (" + connectionId + "): SENDING: " + maskSecretsForLog(message.text), true);
+
+    std::weak_ptr<int> alive = alive_;
+    const auto generation = resetGeneration_;
+    writeAndWaitForResponse(
+        std::move(message.text), std::move(message.onComplete), std::move(message.onFail),
+        [this, alive, generation](const std::string& answer) {
+            // After a reset `busy` may already belong to a newer exchange.
+            if (alive.expired() || generation != resetGeneration_) return;
+            busy = false;
+            if (answer.empty()) return;
+            NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
+            if (current == nullptr) return;
+            appDebugPrint("Connection (" + connectionId + "): RECEIVED:\r\n" + maskSecretsForLog(answer), true);
+            current->interpretMessage(answer);
+        });
+}
+
+void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComplete, AnswerCallback onFail,
+                                         ExchangeDone done) {
+    const bool supported = communicationInterface != nullptr && communicationInterface->isSupported();
+    if (!supported || connectionState != ConnectionCondition::connected) {
+        if (done) done("");
+        return;
+    }
+
+    messageIsComplete = false;
+    pendingMessage.clear();
+    nRx = 0;
+    answerOverflow_ = false;
+
+    auto exchange = std::make_shared<Exchange>();
+    exchange->serial = ++exchangeSerial_;
+    exchange->onComplete = std::move(onComplete);
+    exchange->onFail = std::move(onFail);
+    exchange->done = std::move(done);
+
+    const auto token = generateToken();
+    if (!token.empty()) text = std::string(kTokenRowStart) + token + std::string(kRowEnd) + text;
+    // The 0 ends a message on the wire; one inside the text would cut it short.
+    const auto zeros = std::erase(text, '\0');
+    for (std::size_t i = 0; i < zeros; ++i)
+        logLine("Connection - ERROR in writeAndWaitForResponse - original message contains zeros!.");
+    exchange->bytes = utf8ToLatin1(text);
+    // The log shows what really went out: characters the wire cannot carry are gone.
+    exchange->sentText = latin1ToUtf8(exchange->bytes);
+    exchange->bytes.push_back('\0');
+    exchange->lastActivity = clock().now();
+
+    sendChunks(exchange);
+}
+
+void Connection::sendChunks(const std::shared_ptr<Exchange>& exchange) {
+    std::weak_ptr<int> alive = alive_;
+    while (true) {
+        if (!isCurrent(*exchange)) {
+            abandonExchange(exchange);
+            return;
+        }
+        if (exchange->offset >= exchange->bytes.size()) {
+            exchange->sizeAtLastCheck = pendingMessage.size();
+            scheduleAnswerCheck(exchange);
+            return;
+        }
+        const auto packetSize = static_cast<std::size_t>(std::max(1, getAtomicPacketSize()));
+        auto chunk = exchange->bytes.substr(exchange->offset, packetSize);
+        exchange->offset += chunk.size();
+
+        exchange->writing = true;
+        exchange->writeResult.reset();
+        atomicWriteAndWaitForResponse(std::move(chunk), [this, alive, exchange](bool ok) {
+            if (alive.expired()) return;
+            if (exchange->writing) {
+                exchange->writeResult = ok;
+                return;
+            }
+            if (afterChunkWrite(exchange, ok)) sendChunks(exchange);
+        });
+        if (alive.expired()) return;
+        exchange->writing = false;
+        if (!exchange->writeResult) return;  // the link completes later and calls back
+        if (!afterChunkWrite(exchange, *exchange->writeResult)) return;
+    }
+}
+
+bool Connection::afterChunkWrite(const std::shared_ptr<Exchange>& exchange, bool ok) {
+    if (!isCurrent(*exchange)) {
+        abandonExchange(exchange);
+        return false;
+    }
+    if (!ok) {
+        logLine("Connection - writeAndWaitForResponse - atomicWrite ERROR.");
+        if (!callGuarded(exchange->onFail, "")) return false;
+        failExchange(exchange);
+        return false;
+    }
+    exchange->lastActivity = clock().now();
+    return true;
+}
+
+void Connection::scheduleAnswerCheck(const std::shared_ptr<Exchange>& exchange) {
+    std::weak_ptr<int> alive = alive_;
+    clock().callLater(kAnswerCheckInterval, [this, alive, exchange] {
+        if (alive.expired()) return;
+        checkAnswer(exchange);
+    });
+}
+
+void Connection::checkAnswer(const std::shared_ptr<Exchange>& exchange) {
+    if (!isCurrent(*exchange)) {
+        abandonExchange(exchange);
+        return;
+    }
+    if (answerOverflow_) {
+        failExchange(exchange);
+        return;
+    }
+    if (messageIsComplete) {
+        completeExchange(exchange);
+        return;
+    }
+    const Millis now = clock().now();
+    if (pendingMessage.size() != exchange->sizeAtLastCheck) {
+        exchange->sizeAtLastCheck = pendingMessage.size();
+        exchange->lastActivity = now;
+    } else if (now - exchange->lastActivity >= kAnswerTimeout) {
+        failExchange(exchange);
+        return;
+    }
+    scheduleAnswerCheck(exchange);
+}
+
+void Connection::failExchange(const std::shared_ptr<Exchange>& exchange) {
+    logLine("Connection: Timeout in receiving message. Message: " + maskSecretsForLog(pendingMessage) +
+            " - Sent: " + maskSecretsForLog(exchange->sentText) + " - Nrx: " + std::to_string(nRx));
+    pendingMessage.clear();
+    messageIsComplete = true;
+    answerOverflow_ = false;
+    if (!callGuarded(exchange->onFail, "")) return;
+    std::weak_ptr<int> alive = alive_;
+    closeConnection({});
+    if (alive.expired()) return;
+    if (exchange->done) exchange->done("");
+}
+
+void Connection::abandonExchange(const std::shared_ptr<Exchange>& exchange) {
+    logLine("Connection (" + connectionId + "): ERROR - exchange dropped, a newer one took over the link. Sent: " +
+            maskSecretsForLog(exchange->sentText));
+    if (!callGuarded(exchange->onFail, "")) return;
+    if (exchange->done) exchange->done("");
+}
+
+void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
+    std::string answer = pendingMessage;
+    const bool wasSecure = isSecure;
+    readTokenRow(answer);
+    if (isSecure != wasSecure && !callGuarded(onChange)) return;
+    if (!callGuarded(exchange->onComplete, answer)) return;
+    if (exchange->done) exchange->done(answer);
+}
+
+bool Connection::isCurrent(const Exchange& exchange) const { return exchange.serial == exchangeSerial_; }
+
+void Connection::readTokenRow(std::string& answer) {
+    if (!startsWith(answer, kTokenRowStart)) {
+        // A device without a password answers without a token row.
+        isSecure = true;
+        tokenChallenge.clear();
+        return;
+    }
+    const auto rowEnd = answer.find(kRowEnd);
+    const std::string row = answer.substr(0, rowEnd);
+    answer.erase(0, rowEnd == std::string::npos ? answer.size() : rowEnd + kRowEnd.size());
+
+    const auto words = splitString(row, " ");
+    if (words.size() == 3 && utf8CodePoints(words[1]).size() == 16) {
+        isSecure = toUpper(words[2]) == "Y";
+        tokenChallenge = words[1];
+    } else {
+        logLine("Connection: syntax error in token row: " + row);
+        isSecure = false;
+        tokenChallenge.clear();
+    }
+}
+
+std::string Connection::generateToken() const {
+    if (tokenChallenge.empty()) return "";
+    const std::string physicalID = getPhysicalID ? getPhysicalID() : std::string();
+    return tokenFor(context_.passwordStore.getPassword(physicalID), tokenChallenge, context_.tokenHash);
+}
+
+void Connection::appendToAnswer(std::string_view bytes) {
+    if (bytes.empty() || answerOverflow_) return;
+    const auto limit = context_.maxAnswerSize;
+    // Bytes from 128 up take two in UTF-8; no need to count them when the
+    // chunk is too long anyway.
+    std::size_t wide = 0;
+    if (pendingMessage.size() + bytes.size() <= limit)
+        wide = static_cast<std::size_t>(
+            std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    if (pendingMessage.size() + bytes.size() + wide > limit) {
+        // Give the memory back now; the exchange fails at its next check.
+        answerOverflow_ = true;
+        logLine("Connection (" + connectionId + "): ERROR - answer longer than " + std::to_string(limit) +
+                " bytes, giving it up.");
+        std::string().swap(pendingMessage);
+        return;
+    }
+    // Answers are mostly plain ASCII (browse responses, uploads in hexadecimal):
+    // copy those bytes as they are.
+    if (wide == 0) {
+        pendingMessage.append(bytes);
+    } else {
+        pendingMessage += latin1ToUtf8(bytes);
+    }
+}
+
+void Connection::onNewReceivedData(std::string_view bytes) {
+    if (bytes.empty()) return;
+    ++nRx;
+
+    if (bytes.find('\0') == std::string_view::npos) {
+        // Outside an exchange nobody is waiting for these.
+        if (!messageIsComplete) appendToAnswer(bytes);
+        return;
+    }
+
+    bool dropped = false;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\0') {
+            if (messageIsComplete) dropped = true;
+            continue;
+        }
+        if (!messageIsComplete) appendToAnswer(bytes.substr(runStart, i - runStart));
+        messageIsComplete = true;
+        runStart = i + 1;
+    }
+    if (dropped)
+        logLine("Connection (" + connectionId +
+                ") - onNewReceivedData: received something when messageIsComplete - 1. " +
+                maskSecretsForLog(pendingMessage));
+}
+
+}  // namespace ferlo

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "base/clock.h"
+#include "session/token_hash.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ferlo {
+
+class CommunicationInterface;
+class NodesSystem;
+class PasswordStore;
+
+enum class ConnectionCondition { idle, connecting, connected, disconnecting };
+
+// Called with an answer text; failures are always reported with "".
+using AnswerCallback = std::function<void(const std::string& text)>;
+
+// One queued request. The callbacks belong to the device that queued it.
+struct Message {
+    std::string text;  // the command line(s), without the terminating 0
+    AnswerCallback onComplete;
+    AnswerCallback onFail;
+    bool forceAsciiCheck = true;
+};
+
+// An answer this long is a device gone wrong, not data: the exchange gives up
+// instead of growing without bound.
+inline constexpr std::size_t kDefaultMaxAnswerSize = std::size_t{64} * 1024 * 1024;
+
+// What a connection takes from the world around it. The clock and the password
+// store outlive every connection.
+struct ConnectionContext {
+    Clock& clock;
+    const PasswordStore& passwordStore;
+    TokenHashSettings tokenHash{};
+    // Bytes of assembled answer text at which an exchange fails.
+    std::size_t maxAnswerSize = kDefaultMaxAnswerSize;
+};
+
+// One link to one device: the outgoing queue, the exchange of one request and
+// its answer, the continuous "read root" poll and the secure session. The
+// transports derive from it and supply the link itself.
+//
+// Everything runs on the one event loop; the awaited steps are continuations
+// scheduled on the clock. A connection may be destroyed at any time, also from
+// inside one of its callbacks: pending continuations then end without calling
+// anything.
+class Connection {
+public:
+    using GetNodesSystem = std::function<NodesSystem*()>;
+    using GetPhysicalID = std::function<std::string()>;
+    using Notification = std::function<void()>;
+    // Receives the answer of an exchange, "" when it failed.
+    using ExchangeDone = std::function<void(const std::string& answer)>;
+    using WriteDone = std::function<void(bool ok)>;
+
+    static constexpr std::size_t kMaxQueuedMessages = 128;
+    static constexpr int kDefaultAtomicPacketSize = 1024;
+    static constexpr Millis kAnswerCheckInterval = 20;
+    static constexpr Millis kAnswerTimeout = 5000;
+    // The poll resumes once more whole seconds than this have passed since a
+    // screen asked for priority.
+    static constexpr std::int64_t kPriorityPauseWholeSeconds = 2;
+
+    Connection(ConnectionContext context, std::string connectionId, GetNodesSystem getNodesSystem,
+               GetPhysicalID getPhysicalID, CommunicationInterface* communicationInterface, Notification onChange = {},
+               Notification onDisconnect = {}, Notification onConnect = {});
+    virtual ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void resetConnection();
+
+    // Queues a request; the outcome arrives through the callbacks. With
+    // `replaceIfStartsWith`, queued requests beginning with it are overwritten
+    // in place instead (a burst of writes to one node leaves one write).
+    void transmitMessage(std::string text, bool forceAsciiCheck = true, AnswerCallback onComplete = {},
+                         AnswerCallback onFail = {}, std::optional<std::string> replaceIfStartsWith = std::nullopt);
+
+    // One exchange, bypassing the queue. `done` gets the answer without its
+    // token row, or "" on failure. Neither callback is called once the
+    // connection has been destroyed.
+    void writeAndWaitForResponse(std::string text, AnswerCallback onComplete, AnswerCallback onFail, ExchangeDone done);
+
+    // One step of the sender; the device set runs it every 20 ms.
+    void connectionTask();
+
+    // Every chunk of bytes the link receives, one byte per character.
+    void onNewReceivedData(std::string_view bytes);
+
+    // The token for the next request: "" unless both a password for the device
+    // and a challenge from its last answer are known.
+    std::string generateToken() const;
+
+    // The transports' half.
+    virtual void connect(Notification done) = 0;
+    // Safe on a connection that is already closed.
+    virtual void closeConnection(Notification done) = 0;
+    virtual int getAtomicPacketSize() const { return kDefaultAtomicPacketSize; }
+
+    CommunicationInterface* communicationInterface;  // not owned; interfaces live as long as the process
+    std::string connectionId;
+    ConnectionCondition connectionState = ConnectionCondition::idle;
+    GetNodesSystem getNodesSystem;
+    GetPhysicalID getPhysicalID;
+    Notification onChange;
+    Notification onDisconnect;
+    Notification onConnect;
+
+    std::string pendingMessage;  // answer text received so far in this exchange
+    int nRx = 0;                 // non-empty chunks received in this exchange
+    bool messageIsComplete = true;
+    bool busy = false;
+    std::deque<Message> messageQueue;
+    bool browsed = false;
+    bool isSecure = false;
+    std::string tokenChallenge;
+    std::optional<Millis> priorityRequestedAt;
+
+protected:
+    // Writes one chunk of at most getAtomicPacketSize() bytes; `done(true)`
+    // once the link took it all, `done(false)` on any failure.
+    virtual void atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) = 0;
+
+    Clock& clock() const { return context_.clock; }
+
+    // Expires with the connection: continuations a transport schedules check
+    // it before touching the connection.
+    std::weak_ptr<const void> lifetimeToken() const { return alive_; }
+
+    // Calls a handler that may destroy this connection; true when the
+    // connection is still there afterwards.
+    bool callGuarded(const Notification& handler);
+
+private:
+    struct Exchange;
+
+    void sendChunks(const std::shared_ptr<Exchange>& exchange);
+    bool afterChunkWrite(const std::shared_ptr<Exchange>& exchange, bool ok);
+    void scheduleAnswerCheck(const std::shared_ptr<Exchange>& exchange);
+    void checkAnswer(const std::shared_ptr<Exchange>& exchange);
+    void failExchange(const std::shared_ptr<Exchange>& exchange);
+    void abandonExchange(const std::shared_ptr<Exchange>& exchange);
+    void completeExchange(const std::shared_ptr<Exchange>& exchange);
+    bool isCurrent(const Exchange& exchange) const;
+    void readTokenRow(std::string& answer);
+    void appendToAnswer(std::string_view bytes);
+    bool callGuarded(const AnswerCallback& handler, const std::string& text);
+
+    ConnectionContext context_;
+    std::shared_ptr<int> alive_;
+    // Only the newest exchange may read the answer buffer; an older one still
+    // waiting (after a reset, or when a direct exchange started on top of it)
+    // gives up instead of taking an answer that is not its own.
+    std::uint64_t exchangeSerial_ = 0;
+    // Tells the task whether the connection was reset while its exchange ran.
+    std::uint64_t resetGeneration_ = 0;
+    bool answerOverflow_ = false;
+};
+
+}  // namespace ferlo
