@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace ferlo {
 
@@ -30,10 +31,33 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+namespace {
+
+// Length of the leading run of plain ASCII bytes: the common case on the wire,
+// copied in one go instead of byte by byte.
+std::size_t asciiPrefixLength(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t n = 0;
+    // Eight bytes at a time while none has its top bit set.
+    for (; n + 8 <= text.size(); n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + n, sizeof word);
+        if (word & kHighBits) break;
+    }
+    while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool isAscii(std::string_view text) { return asciiPrefixLength(text) == text.size(); }
+
 std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char c : bytes) appendUtf8(out, c);
+    const auto ascii = asciiPrefixLength(bytes);
+    std::string out(bytes.substr(0, ascii));
+    if (ascii == bytes.size()) return out;
+    out.reserve(bytes.size() + (bytes.size() - ascii) / 2);
+    for (unsigned char c : bytes.substr(ascii)) appendUtf8(out, c);
     return out;
 }
 
@@ -92,9 +116,11 @@ bool isValidUtf8(std::string_view text) {
 }
 
 std::string utf8ToLatin1(std::string_view text) {
-    std::string out;
+    const auto ascii = asciiPrefixLength(text);
+    std::string out(text.substr(0, ascii));
+    if (ascii == text.size()) return out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = ascii; i < text.size();) {
         const auto cp = decodeOne(text, i);
         if (cp <= 0xFF) out.push_back(static_cast<char>(cp));
     }

@@ -21,6 +21,8 @@ std::string utf8ToLatin1(std::string_view text);
 std::vector<std::uint32_t> utf8CodePoints(std::string_view text);
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 bool isValidUtf8(std::string_view text);
+// No byte with its top bit set.
+bool isAscii(std::string_view text);
 
 // Upper-case hexadecimal, two digits per byte, no separators.
 std::string toHex(std::string_view bytes);
