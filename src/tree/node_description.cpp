@@ -29,7 +29,7 @@ Json describeNode(const Node& node) {
         d["max"] = n->max;
         d["unit"] = n->unit;
         d["shape"] = n->shape;
-        d["inv"] = n->inv;
+        d["inv"] = n->inv ? 1 : 0;  // an integer on the wire; a boolean would be ignored
         d["dec"] = n->dec;
     } else if (const auto* n = dynamic_cast<const NodeEnum*>(&node)) {
         d["value"] = n->value;

@@ -15,7 +15,7 @@ TEST(InspectCommand, PrintsEveryNodeInBrowseOrderWithAppliedValues) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], R"({"path":"root","type":"item","desc":"root","style":"","link":false,"value":"","def":"","item_type":""})");
     EXPECT_EQ(lines[1], R"({"path":"root\\gain","type":"float","desc":"gain","style":"","link":false,"value":2.0,"def":0.0,)"
-                        R"("min":0.0,"max":1.0,"unit":"dB","shape":0.5,"inv":true,"dec":2})");
+                        R"("min":0.0,"max":1.0,"unit":"dB","shape":0.5,"inv":1,"dec":2})");
     EXPECT_EQ(lines[2], R"({"path":"root\\curve","type":"array","desc":"curve","style":"","link":false,)"
                         R"("value":[251,128,133,192],"enc":"b2d1","unit":"","dec":0,"min":0.0,"max":0.0,)"
                         R"("numbers":[12.3,-0.5]})");

@@ -1,0 +1,63 @@
+#include "devsim/devsim_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ferlo {
+namespace {
+
+using Outcome = DevsimCommandLine::Outcome;
+
+TEST(DevsimCommandLine, EveryKnobIsRead) {
+    std::vector<std::string> arguments = {"--stdio", "--never-end"};
+    const std::vector<std::pair<std::string, std::string>> withValues = {
+        {"--fixture", "roaster"},  {"--password", ""},          {"--seed", "9"},
+        {"--live-interval", "0"},  {"--latency", "150"},        {"--split", "16"},
+        {"--split-interval", "5"}, {"--garbage", "instead"},    {"--garbage-size", "3"},
+        {"--drop-after", "4"},     {"--drop-on", "write root"},
+    };
+    for (const auto& [option, value] : withValues) {
+        arguments.push_back(option);
+        arguments.push_back(value);
+    }
+    const auto line = DevsimCommandLine::parse(arguments);
+    ASSERT_EQ(line.outcome, Outcome::run) << line.error;
+    EXPECT_EQ(line.fixture, "roaster");
+    EXPECT_EQ(line.password, std::optional<std::string>(""));
+    EXPECT_EQ(line.seed, 9u);
+    EXPECT_EQ(line.knobs.seed, 9u);
+    EXPECT_EQ(line.liveInterval, 0);
+    EXPECT_EQ(line.knobs.latency, 150);
+    EXPECT_EQ(line.knobs.splitSize, 16u);
+    EXPECT_EQ(line.knobs.splitInterval, 5);
+    EXPECT_TRUE(line.knobs.neverEnd);
+    EXPECT_EQ(line.knobs.garbage, GarbageMode::instead);
+    EXPECT_EQ(line.knobs.garbageSize, 3u);
+    EXPECT_EQ(line.knobs.dropAfter, 4u);
+    EXPECT_EQ(line.knobs.dropOn, "write root");
+}
+
+TEST(DevsimCommandLine, BadUsageIsRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                 // no transport
+        {"--stdio", "--frobnicate"},        // unknown option
+        {"--stdio", "--latency"},           // missing value
+        {"--stdio", "--latency", "-5"},     // negative time
+        {"--stdio", "--split", "4x"},       // not a number
+        {"--stdio", "--garbage", "after"},  // no such mode
+        {"--stdio", "--drop-after", "0"},   // would never drop: say so instead
+        {"--stdio", "--password", "a", "--password-file", "f"},
+    };
+    for (const auto& arguments : cases) {
+        const auto line = DevsimCommandLine::parse(arguments);
+        EXPECT_EQ(line.outcome, Outcome::usageError) << (arguments.empty() ? "" : arguments.back());
+        EXPECT_FALSE(line.error.empty());
+    }
+    EXPECT_EQ(DevsimCommandLine::parse({"--frobnicate", "--help"}).outcome, Outcome::usageError);
+    EXPECT_EQ(DevsimCommandLine::parse({"--help", "--frobnicate"}).outcome, Outcome::help);
+}
+
+}  // namespace
+}  // namespace ferlo

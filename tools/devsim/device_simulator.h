@@ -1,0 +1,111 @@
+#pragma once
+
+#include "base/clock.h"
+#include "devsim/live_values.h"
+#include "devsim/pseudo_random.h"
+#include "session/in_memory_link.h"
+#include "session/token_hash.h"
+#include "tree/json.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferlo {
+
+class Node;
+class NodesSystem;
+
+struct SimulatorOptions {
+    // The lock password; "" leaves the device unprotected.
+    std::string password;
+    // Drives the moving values (meters, tuner, roaster).
+    std::uint64_t seed = 1;
+    // Live values move every `liveInterval` ms of clock time; with 0 they move
+    // one step of `kStepPerRead` at every "read root" instead, which is what a
+    // test wants: nothing moves unless it asks.
+    Millis liveInterval = 0;
+    // Challenges come from the operating system's random source unless a seed
+    // is given: a predictable challenge lets a recorded token be replayed.
+    std::optional<std::uint64_t> challengeSeed;
+    TokenHashSettings tokenHash{};
+};
+
+// A device on the other end of the protocol: the tree of a saved browse
+// response, kept current in a NodesSystem, answering every request the
+// application sends. Requests and answers are UTF-8 texts without their final
+// 0; the byte stream around them is SimulatorStream's business (or the
+// in-memory link's).
+//
+// Password and token session: with a password set, every answer begins with
+// "token " + a fresh 16-character challenge + " " + flag + CR LF. A request is
+// authenticated when its token row is tokenFor(password, the challenge of the
+// previous answer); every challenge serves one request only. The flag is "Y"
+// when the request was allowed to do everything it asked (a valid token, or
+// no password at the time), "N" otherwise. A request without a valid token may
+// still do what the application needs before it can ask the user for the
+// password: the two probes ("read root\sys\_name", "read root\sys\_id") and
+// "browse root" (with the Wi-Fi password blanked). Everything else - the poll,
+// other reads, every write, actions - is refused: the line adds no row.
+// "write root\sys\pwd" sets the password ("" removes the lock); the node
+// itself always reads "", so the password never leaves the device.
+class DeviceSimulator final : public DeviceEndpoint {
+public:
+    static constexpr Millis kStepPerRead = 1000;
+    static constexpr std::size_t kChallengeLength = 16;
+
+    // None when the text builds no tree (nothing usable before its first bad row).
+    static std::unique_ptr<DeviceSimulator> fromBrowseResponse(const std::string& browseResponse, Clock& clock,
+                                                               SimulatorOptions options = {});
+    // None, with a log line, when the file cannot be read or builds no tree.
+    static std::unique_ptr<DeviceSimulator> fromFile(const std::string& path, Clock& clock,
+                                                     SimulatorOptions options = {});
+
+    ~DeviceSimulator() override;
+    DeviceSimulator(const DeviceSimulator&) = delete;
+    DeviceSimulator& operator=(const DeviceSimulator&) = delete;
+
+    // One complete request (token row included) in, its answer out.
+    std::string handle(const std::string& requestText) override;
+
+    NodesSystem& tree() { return *tree_; }
+    Node* node(const std::string& path) const;
+    // Moves the live values as `elapsed` ms of device time would.
+    void stepLiveValues(Millis elapsed);
+
+    const std::string& password() const { return password_; }
+    void setPassword(std::string password);
+    // The challenge of the latest answer; "" while the device is unprotected.
+    const std::string& currentChallenge() const { return challenge_; }
+
+private:
+    DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock, SimulatorOptions options);
+
+    // The rows one command line adds to the answer.
+    std::vector<std::string> runCommand(const std::string& line, bool authorised);
+    std::vector<std::string> browse(bool authorised) const;
+    std::vector<std::string> read(const std::string& path, bool authorised);
+    std::vector<std::string> write(const std::string& line);
+    // Applies a write's value to the node; false when the device refuses it.
+    bool applyValue(Node& node, const Json& value);
+    bool changePassword(const Json& value);
+
+    std::optional<std::string> valueRow(const Node& node, bool authorised) const;
+    Json wireDescription(const Node& node, bool authorised) const;
+    static Json valueOf(const Node& node);
+    static bool isHiddenSecret(const Node& node, bool authorised);
+    std::string newChallenge();
+
+    Clock& clock_;
+    SimulatorOptions options_;
+    std::unique_ptr<NodesSystem> tree_;
+    LiveValues live_;
+    std::unique_ptr<Timer> liveTimer_;
+    PseudoRandom challengeRandom_;
+    std::string password_;
+    std::string challenge_;
+};
+
+}  // namespace ferlo

@@ -1,0 +1,173 @@
+#include "devsim/devsim_command_line.h"
+
+#include <charconv>
+
+namespace ferlo {
+
+namespace {
+
+template <typename T>
+std::optional<T> parseWhole(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+DevsimCommandLine usageError(std::string message) {
+    DevsimCommandLine result;
+    result.outcome = DevsimCommandLine::Outcome::usageError;
+    result.error = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& arguments) {
+    DevsimCommandLine result;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        // The option's value, when it takes one.
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= arguments.size()) return std::nullopt;
+            return arguments[++i];
+        };
+        const auto millis = [&](Millis& field) -> bool {
+            const auto text = value();
+            const auto number = text ? parseWhole<Millis>(*text) : std::nullopt;
+            if (!number || *number < 0) return false;
+            field = *number;
+            return true;
+        };
+        const auto count = [&](std::size_t& field) -> bool {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::size_t>(*text) : std::nullopt;
+            if (!number) return false;
+            field = *number;
+            return true;
+        };
+
+        bool ok = true;
+        if (option == "--help" || option == "-h") {
+            result.outcome = Outcome::help;
+            return result;
+        } else if (option == "--stdio") {
+            result.stdio = true;
+        } else if (option == "--fixture") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.fixture = *text;
+        } else if (option == "--password") {
+            result.password = value();
+            ok = result.password.has_value();
+        } else if (option == "--password-file") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.passwordFile = *text;
+        } else if (option == "--seed") {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::uint64_t>(*text) : std::nullopt;
+            ok = number.has_value();
+            if (ok) result.seed = *number;
+        } else if (option == "--live-interval") {
+            ok = millis(result.liveInterval);
+        } else if (option == "--latency") {
+            ok = millis(result.knobs.latency);
+        } else if (option == "--split") {
+            ok = count(result.knobs.splitSize);
+        } else if (option == "--split-interval") {
+            ok = millis(result.knobs.splitInterval);
+        } else if (option == "--never-end") {
+            result.knobs.neverEnd = true;
+        } else if (option == "--garbage") {
+            const auto text = value();
+            ok = text && (*text == "before" || *text == "instead");
+            if (ok) result.knobs.garbage = *text == "before" ? GarbageMode::before : GarbageMode::instead;
+        } else if (option == "--garbage-size") {
+            ok = count(result.knobs.garbageSize) && result.knobs.garbageSize > 0;
+        } else if (option == "--drop-after") {
+            ok = count(result.knobs.dropAfter) && result.knobs.dropAfter > 0;
+        } else if (option == "--drop-on") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.knobs.dropOn = *text;
+        } else {
+            return usageError("unknown option: " + option);
+        }
+        if (!ok) return usageError("missing or bad value for " + option);
+    }
+    if (result.password && !result.passwordFile.empty())
+        return usageError("give the password either with --password or with --password-file, not both");
+    if (!result.stdio) return usageError("no transport: give --stdio");
+    result.knobs.seed = result.seed;
+    return result;
+}
+
+std::string devsimHelpText() {
+    return R"(ferlo-devsim: a simulated device on the other end of the device protocol.
+
+Usage: ferlo-devsim --stdio [options]
+       ferlo-devsim --help
+
+It serves the tree of a saved browse response and answers every request of the
+protocol: "browse root", "read root" (the poll), "read PATH", "write PATH:JSON"
+(several command lines in one request get one answer). Requests and answers
+are ended by a 0 byte. Logs go to standard error.
+
+Transport:
+  --stdio                  serve the protocol on standard input and output;
+                           the program ends when standard input ends and the
+                           last answer is out, or when the link is dropped
+
+Device:
+  --fixture NAME|PATH      the device's tree (default: amp):
+                             amp      Ferlo FX50 multi-effect amplifier: meters
+                                      under root\sys\_meters and a tuner that
+                                      plays notes
+                             roaster  Qor R1000 coffee roaster: heats, loads,
+                                      roasts along its recipe, cools, switches off
+                             PATH     any saved browse response (rows ended by
+                                      CR LF, first row "root:{...}")
+                           The bundled files are looked up in fixtures/ beside
+                           the program, then in the source tree.
+  --password TEXT          lock the device with this password
+  --password-file FILE     the same, read from the file's first line (keeps the
+                           password out of the process list)
+  --seed N                 seed of the moving values and the garbage (default 1)
+  --live-interval MS       move meters, tuner and roaster every MS ms of real
+                           time (default 200); 0 moves them one second's worth
+                           at every "read root" instead
+
+Link knobs (how the answers travel):
+  --latency MS             wait MS ms before each answer
+  --split N                send each answer in pieces of N bytes...
+  --split-interval MS      ...MS ms apart (default 0)
+  --never-end              never send the 0 that ends an answer
+  --garbage before|instead send random bytes before the answer, or in its place
+                           (the 0 still ends it unless --never-end)
+  --garbage-size N         random bytes per answer (default 32)
+  --drop-after N           drop the link once N answers have gone out
+  --drop-on TEXT           drop the link, without answering, at the first
+                           request that contains TEXT
+
+Password and tokens:
+  With a password every answer begins with "token CHALLENGE FLAG" and CR LF:
+  a fresh 16-character challenge, and FLAG "Y" when the request carried the
+  right token (the token hash of the password followed by the challenge of the
+  previous answer), "N" otherwise. Without the right token a request may only
+  read root\sys\_name and root\sys\_id (the probes) and "browse root" (the
+  Wi-Fi password blanked), so that the application can show its password
+  prompt; polls, other reads, writes and actions add nothing to the answer.
+  "write root\sys\pwd:{"value":"NEW"}" sets a new password ("" removes the
+  lock). The lock password is never sent back.
+
+Other commands (element lists, firmware update) get an empty answer and a log
+line.
+
+Exit codes: 0 done, 1 the link failed, 2 bad usage (an unreadable fixture
+included).
+)";
+}
+
+}  // namespace ferlo

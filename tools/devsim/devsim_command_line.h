@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/clock.h"
+#include "devsim/simulator_stream.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferlo {
+
+// What ferlo-devsim was asked to do, read from its arguments.
+struct DevsimCommandLine {
+    enum class Outcome { run, help, usageError };
+
+    Outcome outcome = Outcome::run;
+    std::string error;  // for usageError
+
+    std::string fixture = "amp";  // "amp", "roaster" or a file path
+    std::optional<std::string> password;
+    std::string passwordFile;
+    bool stdio = false;
+    std::uint64_t seed = 1;
+    Millis liveInterval = 200;
+    StreamKnobs knobs;
+
+    static DevsimCommandLine parse(const std::vector<std::string>& arguments);
+};
+
+std::string devsimHelpText();
+
+}  // namespace ferlo

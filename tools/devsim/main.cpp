@@ -1,0 +1,125 @@
+// ferlo-devsim: a device on the other end of the protocol, for the
+// application, ferloctl and the integration tests to talk to.
+
+#include "base/debug_log.h"
+#include "devsim/device_simulator.h"
+#include "devsim/devsim_command_line.h"
+#include "devsim/simulator_stream.h"
+#include "devsim/stdio_transport.h"
+#include "platform/qt_clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace ferlo;
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitLinkFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Standard output carries the protocol, so every log line goes to standard error.
+void logToStandardError(std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stderr);
+    if (piece == "\n") std::fflush(stderr);
+}
+
+// "amp" and "roaster" name the bundled devices: beside the program first (an
+// installed copy), then in the source tree (a build tree run).
+std::string fixturePath(const std::string& fixture) {
+    if (fixture != "amp" && fixture != "roaster") return fixture;
+    const QString file = QString::fromStdString(fixture) + ".browse";
+    for (const QString& folder :
+         {QCoreApplication::applicationDirPath() + "/fixtures", QStringLiteral(FERLO_DEVSIM_FIXTURES_DIR)}) {
+        const QString candidate = QDir(folder).filePath(file);
+        if (QFileInfo::exists(candidate)) return candidate.toStdString();
+    }
+    return QDir(QStringLiteral(FERLO_DEVSIM_FIXTURES_DIR)).filePath(file).toStdString();
+}
+
+std::optional<std::string> readPasswordFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A reader that goes away must end the link, not the process by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    setDebugPrintSink(logToStandardError);
+
+    const auto commandLine = DevsimCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.outcome == DevsimCommandLine::Outcome::help) {
+        std::fputs(devsimHelpText().c_str(), stdout);
+        return kExitDone;
+    }
+    if (commandLine.outcome == DevsimCommandLine::Outcome::usageError) {
+        std::fprintf(stderr, "ferlo-devsim: %s (see --help)\n", commandLine.error.c_str());
+        return kExitUsage;
+    }
+
+    QCoreApplication app(argc, argv);
+
+    SimulatorOptions options;
+    options.seed = commandLine.seed;
+    options.liveInterval = commandLine.liveInterval;
+    if (commandLine.password) options.password = *commandLine.password;
+    if (!commandLine.passwordFile.empty()) {
+        const auto password = readPasswordFile(commandLine.passwordFile);
+        if (!password) {
+            std::fprintf(stderr, "ferlo-devsim: can't read the password file %s\n", commandLine.passwordFile.c_str());
+            return kExitUsage;
+        }
+        options.password = *password;
+    }
+
+    QtClock clock;
+    const std::string path = fixturePath(commandLine.fixture);
+    auto device = DeviceSimulator::fromFile(path, clock, options);
+    if (!device) {
+        std::fprintf(stderr, "ferlo-devsim: no device in %s\n", path.c_str());
+        return kExitUsage;
+    }
+
+    int exitCode = kExitDone;
+    bool inputEnded = false;
+    std::unique_ptr<SimulatorStream> stream;
+    StdioTransport transport([&](std::string_view bytes) { stream->receive(bytes); }, [&] { inputEnded = true; });
+    stream = std::make_unique<SimulatorStream>(
+        clock, *device, commandLine.knobs,
+        [&](std::string_view bytes) {
+            if (transport.send(bytes)) return;
+            logLine("ferlo-devsim: ERROR - standard output is gone, the link failed.");
+            exitCode = kExitLinkFailed;
+            QCoreApplication::exit(exitCode);
+        },
+        [&] {
+            transport.closeOutput();
+            QCoreApplication::exit(exitCode);
+        });
+
+    // The input may end while answers are still on their way (latency, split):
+    // those go out first.
+    auto endCheck = clock.startPeriodic(10, [&] {
+        if (inputEnded && stream->isIdle()) QCoreApplication::exit(exitCode);
+    });
+
+    logLine("ferlo-devsim: serving " + path + " on standard input and output" +
+            (options.password.empty() ? "" : ", locked with a password"));
+    return app.exec();
+}
