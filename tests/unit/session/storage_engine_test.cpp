@@ -1,0 +1,431 @@
+#include "session/storage_engine.h"
+#include "base/debug_log.h"
+#include "session/credential_store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ferlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kA[] = "AA:BB:CC:DD:EE:01";
+constexpr char kB[] = "AA:BB:CC:DD:EE:02";
+const std::string kParseError = "storage_engine - _load: error in parsing JSON string. ";
+const std::string kNoFile = "storage_engine - _load: storageEngineFile does not exists.";
+const std::string kWriteError = "storage_engine - _store: error in writing the storage file. ";
+const std::string kCredentialsFallback = "storage_engine - ERROR the credential store cannot be used";
+
+// A fresh folder under the system's temporary folder for every test.
+class StorageEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        std::random_device random;
+        folder = fs::temp_directory_path() /
+                 ("ferlo-store-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
+        fs::create_directories(folder);
+        setDebugPrintSink([this](std::string_view piece) {
+            if (piece == "\n") {
+                printed.push_back(currentLine);
+                currentLine.clear();
+            } else {
+                currentLine += piece;
+            }
+        });
+    }
+
+    void TearDown() override {
+        resetDebugPrintSink();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    std::unique_ptr<StorageEngine> makeStore() { return std::make_unique<StorageEngine>(folder.string(), &keychain); }
+    std::unique_ptr<StorageEngine> loadedStore() {
+        auto store = makeStore();
+        store->init();
+        return store;
+    }
+
+    fs::path file() const { return folder / "storage_engine.json"; }
+    void writeFile(const std::string& text, const fs::path& path = {}) const {
+        std::ofstream(path.empty() ? file() : path, std::ios::binary) << text;
+    }
+    std::optional<std::string> readFile(const fs::path& path = {}) const {
+        std::ifstream in(path.empty() ? file() : path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    Json fileJson() const { return Json::parse(readFile().value_or(""), nullptr, false); }
+
+    int linesStartingWith(const std::string& prefix) const {
+        int count = 0;
+        for (const auto& line : printed) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    fs::path folder;
+    InMemoryCredentialStore keychain;
+    std::vector<std::string> printed;
+    std::string currentLine;
+};
+
+// ---- load and first write ----------------------------------------------------
+
+TEST_F(StorageEngineTest, FirstStartWithoutAFileLogsAndTheFirstSetterCreatesIt) {
+    auto store = loadedStore();
+    EXPECT_EQ(printed, std::vector<std::string>{kNoFile});
+    EXPECT_FALSE(readFile().has_value());
+    EXPECT_EQ(store->getAlias(kA), "");
+
+    store->setFavourite(kA, true);
+
+    // Compact, one record, "physical_id" first.
+    EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:01","favourite":true}])");
+}
+
+TEST_F(StorageEngineTest, WithoutAFolderEveryFileStepIsLoggedAndMemoryStillAnswers) {
+    StorageEngine store("", &keychain);
+    store.init();
+    store.cacheAlias(kA, "Stage");
+
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"storage_engine - _load: error in getting applicationPrivateDirectory",
+                                        "storage_engine - _store: error in getting applicationPrivateDirectory"}));
+    EXPECT_EQ(store.getAlias(kA), "Stage");
+    EXPECT_EQ(store.applicationPrivateDirectory(), "");
+}
+
+// A file the store cannot use is refused with the parsing message, the store
+// starts empty, and the file is moved aside instead of being overwritten.
+TEST_F(StorageEngineTest, UnreadableFileIsRefusedAndKeptAside) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* reason;  // part of the logged error text
+    };
+    const Case cases[] = {
+        {"object instead of array", R"({"physical_id":"AA:BB:CC:DD:EE:01","alias":"x"})", "not a JSON array"},
+        {"truncated", R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"x)", "parse error"},
+        {"empty", "", "parse error"},
+        {"text", "hello", "parse error"},
+        {"invalid UTF-8", "[{\"physical_id\":\"\xff\"}]", "parse error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printed.clear();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // An earlier refusal already occupies the first name.
+        writeFile("earlier", folder / "storage_engine.json.unreadable-1");
+        writeFile(c.content);
+
+        auto store = loadedStore();
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0].rfind(kParseError, 0), 0u) << printed[0];
+        EXPECT_NE(printed[0].find(c.reason), std::string::npos) << printed[0];
+        EXPECT_EQ(printed[1], "storage_engine - _load: the unreadable file was kept as " +
+                                  (folder / "storage_engine.json.unreadable-2").string());
+        EXPECT_EQ(store->getAlias(kA), "");
+
+        store->cacheAlias(kB, "New");
+        EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:02","alias":"New"}])");
+        EXPECT_EQ(readFile(folder / "storage_engine.json.unreadable-2"), c.content);
+        EXPECT_EQ(readFile(folder / "storage_engine.json.unreadable-1"), "earlier");
+    }
+}
+
+// Keys keep their order, records and keys this version does not know are
+// written back as they were, and numbers keep their integer or real form.
+TEST_F(StorageEngineTest, WriteKeepsKeyOrderUnknownKeysAndOddRecords) {
+    const std::string loaded = R"([{"physical_id":"AA:BB:CC:DD:EE:01","colour_hint":"red","browse_response":"root:{}",)"
+                               R"("extra":{"z":1,"a":[2.0,3]}},)"
+                               R"(42,"text",null,{"name":"no id"},{"physical_id":7,"alias":"numeric id"},)"
+                               R"({"alias":"before id","physical_id":"AA:BB:CC:DD:EE:02"}])";
+    writeFile(loaded);
+    auto store = loadedStore();
+    EXPECT_EQ(store->getBrowseResponse(kA), "root:{}");
+    EXPECT_EQ(store->getAlias("7"), "");
+    EXPECT_EQ(store->getAlias(kB), "before id");
+
+    store->cacheAlias(kA, "Stage");
+    store->cacheBrowseResponse(kB, "root:{\"type\":\"item\"}");
+
+    EXPECT_EQ(
+        readFile(),
+        R"([{"physical_id":"AA:BB:CC:DD:EE:01","colour_hint":"red","browse_response":"root:{}",)"
+        R"("extra":{"z":1,"a":[2.0,3]},"alias":"Stage"},)"
+        R"(42,"text",null,{"name":"no id"},{"physical_id":7,"alias":"numeric id"},)"
+        R"({"alias":"before id","physical_id":"AA:BB:CC:DD:EE:02","browse_response":"root:{\"type\":\"item\"}"}])");
+}
+
+// Values of the wrong type read as the neutral answer; setting the key
+// replaces the value where it stands.
+TEST_F(StorageEngineTest, WrongTypesReadNeutralAndAreReplacedInPlace) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":5,"favourite":"true","browse_response":["x"]},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:02","favourite":1,"alias":null}])");
+    auto store = loadedStore();
+
+    EXPECT_EQ(store->getAlias(kA), "");
+    EXPECT_FALSE(store->isFavourite(kA));
+    EXPECT_EQ(store->getBrowseResponse(kA), "");
+    EXPECT_FALSE(store->isFavourite(kB));
+    EXPECT_EQ(store->getAlias(kB), "");
+
+    store->cacheAlias(kA, "Stage");
+    store->setFavourite(kA, true);
+    EXPECT_EQ(fileJson()[0].dump(),
+              R"({"physical_id":"AA:BB:CC:DD:EE:01","alias":"Stage","favourite":true,"browse_response":["x"]})");
+}
+
+TEST_F(StorageEngineTest, LookupsAndSettersTakeTheFirstRecordOfAnIdentifier) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"first"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:01","alias":"second","favourite":true}])");
+    auto store = loadedStore();
+    EXPECT_EQ(store->getAlias(kA), "first");
+    EXPECT_FALSE(store->isFavourite(kA));
+
+    store->cacheAlias(kA, "changed");
+    EXPECT_EQ(fileJson()[0]["alias"], "changed");
+    EXPECT_EQ(fileJson()[1]["alias"], "second");
+}
+
+// ---- setters -------------------------------------------------------------------
+
+TEST_F(StorageEngineTest, OnlySetFavouriteNotifiesAndEverySetterWrites) {
+    struct Case {
+        const char* name;
+        std::function<void(StorageEngine&)> set;
+        std::string expectedRecord;
+        int notifications;
+    };
+    const Case cases[] = {
+        {"favourite", [](StorageEngine& s) { s.setFavourite(kA, true); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","favourite":true})", 1},
+        {"favourite cleared", [](StorageEngine& s) { s.setFavourite(kA, false); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","favourite":false})", 1},
+        {"alias", [](StorageEngine& s) { s.cacheAlias(kA, ""); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","alias":""})", 0},
+        {"browse response", [](StorageEngine& s) { s.cacheBrowseResponse(kA, "root:{\"a\":1}"); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{\"a\":1}"})", 0},
+        {"password", [](StorageEngine& s) { s.cachePassword(kA, "pw"); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}"})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A device known only by its cached browse response, and a second one.
+        writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}"}])");
+        auto store = loadedStore();
+        int notified = 0;
+        auto subscription = store->subscribe([&] { ++notified; });
+
+        c.set(*store);
+        EXPECT_EQ(notified, c.notifications);
+        EXPECT_EQ(fileJson().dump(), "[" + c.expectedRecord + "]");
+
+        // A device without a record gets one appended, in creation order.
+        c.set(*store);
+        store->cacheAlias(kB, "b");
+        EXPECT_EQ(fileJson().size(), 2u);
+        EXPECT_EQ(fileJson()[1].dump(), R"({"physical_id":"AA:BB:CC:DD:EE:02","alias":"b"})");
+    }
+}
+
+// A text with a byte that is not UTF-8 must not stop the file from being
+// written, or every later change of the session would be lost with it.
+TEST_F(StorageEngineTest, InvalidUtf8InAValueDoesNotBlockWrites) {
+    auto store = loadedStore();
+    store->cacheAlias(kA, "Bad\xff");
+    store->cacheAlias(kB, "Good");
+
+    const auto written = fileJson();
+    ASSERT_TRUE(written.is_array());
+    EXPECT_EQ(written[0]["alias"], "Bad\xEF\xBF\xBD");
+    EXPECT_EQ(written[1]["alias"], "Good");
+    EXPECT_EQ(linesStartingWith("storage_engine - _store"), 0);
+}
+
+// ---- atomic replacement --------------------------------------------------------
+
+// A write that fails part-way (here: the disk is full) leaves the previous
+// file whole and no temporary file behind.
+TEST_F(StorageEngineTest, AFailedWriteLeavesThePreviousFileWhole) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+    const std::string before = R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"kept"}])";
+    writeFile(before);
+    auto store = loadedStore();
+    fs::create_symlink("/dev/full", store->temporaryFilePath());
+
+    store->cacheAlias(kA, "lost");
+
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(linesStartingWith(kWriteError), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(store->temporaryFilePath())));
+    // The next write goes through and carries both changes.
+    store->cacheBrowseResponse(kA, "root:{}");
+    EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"lost","browse_response":"root:{}"}])");
+}
+
+TEST_F(StorageEngineTest, LeftoversOfAnInterruptedWriteAreRemovedAtLoad) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"kept"}])");
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","al)", folder / "storage_engine.json.tmp-99999");
+    writeFile("mine", folder / "storage_engine.json.notes");
+
+    auto store = loadedStore();
+    EXPECT_EQ(store->getAlias(kA), "kept");
+    EXPECT_FALSE(fs::exists(folder / "storage_engine.json.tmp-99999"));
+    EXPECT_TRUE(fs::exists(folder / "storage_engine.json.notes"));
+}
+
+// ---- setters before the load -------------------------------------------------------
+
+// Whatever is set before init() survives the load, goes on top of the file's
+// records, and nothing touches the file before it has been read.
+TEST_F(StorageEngineTest, SettersBeforeTheLoadAreKeptAndDoNotOverwriteTheFile) {
+    const std::string onDisk =
+        R"([{"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","alias":"Old"},{"physical_id":"X"}])";
+    writeFile(onDisk);
+    auto store = makeStore();
+    store->setFavourite(kA, true);
+    store->cacheAlias(kB, "Early");
+    store->cachePassword(kB, "pw");
+
+    EXPECT_EQ(readFile(), onDisk);
+    EXPECT_EQ(store->getAlias(kB), "Early");  // answers from what it holds meanwhile
+    EXPECT_TRUE(store->isFavourite(kA));
+
+    store->init();
+    EXPECT_EQ(store->getBrowseResponse(kA), "root:{}");
+    EXPECT_EQ(store->getAlias(kA), "Old");
+    EXPECT_TRUE(store->isFavourite(kA));
+    EXPECT_EQ(store->getAlias(kB), "Early");
+    EXPECT_EQ(store->getPassword(kB), "pw");
+    EXPECT_EQ(readFile(),
+              R"([{"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","alias":"Old","favourite":true},)"
+              R"({"physical_id":"X"},{"physical_id":"AA:BB:CC:DD:EE:02","alias":"Early"}])");
+
+    // A second init() does not load again over the session's changes.
+    store->cacheAlias(kA, "New");
+    writeFile(onDisk);
+    store->init();
+    EXPECT_EQ(store->getAlias(kA), "New");
+}
+
+// ---- passwords -------------------------------------------------------------------
+
+TEST_F(StorageEngineTest, PasswordsGoToTheCredentialStoreNeverToTheFile) {
+    {
+        auto store = loadedStore();
+        store->cachePassword(kA, "s3cret");
+        EXPECT_EQ(store->getPassword(kA), "s3cret");
+        EXPECT_EQ(store->getPassword(kB), "");
+        EXPECT_EQ(keychain.secrets().at("ferlo-control/AA:BB:CC:DD:EE:01"), "s3cret");
+        EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:01"}])");
+    }
+    // The next run finds it again through the device's record.
+    auto store = loadedStore();
+    EXPECT_EQ(store->getPassword(kA), "s3cret");
+
+    // An empty password is kept as such, and nothing stays behind for it.
+    store->cachePassword(kA, "");
+    EXPECT_EQ(store->getPassword(kA), "");
+    EXPECT_TRUE(keychain.secrets().empty());
+    EXPECT_EQ(linesStartingWith(kCredentialsFallback), 0);
+}
+
+TEST_F(StorageEngineTest, APasswordInTheFileMovesToTheCredentialStoreAndLeavesTheFile) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","password":"old-pw","alias":"Amp"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:02","password":""},{"password":"no id"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:01","password":"duplicate"}])");
+    keychain.putSecret("ferlo-control/AA:BB:CC:DD:EE:02", "stale");
+
+    auto store = loadedStore();
+
+    EXPECT_EQ(store->getPassword(kA), "old-pw");
+    EXPECT_EQ(store->getPassword(kB), "");
+    EXPECT_EQ(keychain.secrets(), (std::map<std::string, std::string>{{"ferlo-control/AA:BB:CC:DD:EE:01", "old-pw"}}));
+    // Rewritten at once, without any setter, once every password is safe.
+    EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"Amp"},{"physical_id":"AA:BB:CC:DD:EE:02"},)"
+                          R"({},{"physical_id":"AA:BB:CC:DD:EE:01"}])");
+}
+
+// Without a usable credential store the passwords live in memory for the
+// session: one log line, no further attempts, and never in the file.
+TEST_F(StorageEngineTest, WithoutAUsableCredentialStorePasswordsStayInMemory) {
+    struct Case {
+        const char* name;
+        bool noStore;
+        bool available;
+    };
+    const Case cases[] = {{"no credential store", true, true}, {"store fails", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printed.clear();
+        InMemoryCredentialStore failing;
+        failing.available = c.available;
+        writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","password":"old-pw"},{"physical_id":"AA:BB:CC:DD:EE:02"}])");
+        StorageEngine store(folder.string(), c.noStore ? nullptr : &failing);
+        store.init();
+
+        EXPECT_EQ(store.getPassword(kA), "old-pw");
+        store.cachePassword(kB, "new-pw");
+        store.cachePassword(kB, "newer-pw");
+        EXPECT_EQ(store.getPassword(kB), "newer-pw");
+        EXPECT_TRUE(store.passwordsInMemoryOnly());
+        EXPECT_EQ(linesStartingWith(kCredentialsFallback), 1);
+        // The first failure ends the attempts for the session.
+        EXPECT_LE(failing.calls().size(), 1u);
+        const auto text = readFile().value_or("");
+        EXPECT_EQ(text.find("pw"), std::string::npos) << text;
+        EXPECT_EQ(text.find("password"), std::string::npos) << text;
+    }
+}
+
+// The credential store answers later than the user acts: a late answer does
+// not replace a password typed meanwhile, and the order of the requests is
+// the order of the changes.
+TEST_F(StorageEngineTest, ALateCredentialAnswerDoesNotReplaceANewerPassword) {
+    keychain.putSecret("ferlo-control/AA:BB:CC:DD:EE:01", "stored");
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01"},{"physical_id":"AA:BB:CC:DD:EE:02"}])");
+    keychain.deferAnswers = true;
+    auto store = loadedStore();
+    EXPECT_EQ(store->getPassword(kA), "");  // not there yet
+    EXPECT_TRUE(store->credentialWorkPending());
+
+    store->cachePassword(kA, "typed");
+    store->cachePassword(kB, "b1");
+    store->cachePassword(kB, "");
+    while (keychain.pendingCount() > 0) keychain.completePending();
+
+    EXPECT_FALSE(store->credentialWorkPending());
+    EXPECT_EQ(store->getPassword(kA), "typed");
+    EXPECT_EQ(keychain.secrets(), (std::map<std::string, std::string>{{"ferlo-control/AA:BB:CC:DD:EE:01", "typed"}}));
+}
+
+TEST_F(StorageEngineTest, AnswersArrivingAfterTheStoreIsGoneAreDropped) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","password":"old-pw"},{"physical_id":"AA:BB:CC:DD:EE:02"}])");
+    keychain.deferAnswers = true;
+    auto store = loadedStore();
+    store->cachePassword(kB, "pw");
+    store.reset();
+
+    keychain.completePending();
+    keychain.completePending();
+    EXPECT_EQ(keychain.secrets().count("ferlo-control/AA:BB:CC:DD:EE:01"), 1u);
+}
+
+}  // namespace
+}  // namespace ferlo
