@@ -320,7 +320,7 @@ void Connection::appendToAnswer(std::string_view bytes) {
     // Bytes from 128 up take two in UTF-8; no need to count them when the
     // chunk is too long anyway.
     std::size_t wide = 0;
-    if (pendingMessage.size() + bytes.size() <= limit)
+    if (pendingMessage.size() + bytes.size() <= limit && !isAscii(bytes))
         wide = static_cast<std::size_t>(
             std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
     if (pendingMessage.size() + bytes.size() + wide > limit) {
@@ -350,16 +350,23 @@ void Connection::onNewReceivedData(std::string_view bytes) {
         return;
     }
 
+    // Runs between the 0 bytes: appended while an answer is open, dropped once
+    // it has ended.
     bool dropped = false;
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\0') {
-            if (messageIsComplete) dropped = true;
-            continue;
+    while (true) {
+        const auto zero = bytes.find('\0', runStart);
+        const auto run = bytes.substr(runStart, zero == std::string_view::npos ? std::string_view::npos : zero - runStart);
+        if (!run.empty()) {
+            if (messageIsComplete) {
+                dropped = true;
+            } else {
+                appendToAnswer(run);
+            }
         }
-        if (!messageIsComplete) appendToAnswer(bytes.substr(runStart, i - runStart));
+        if (zero == std::string_view::npos) break;
         messageIsComplete = true;
-        runStart = i + 1;
+        runStart = zero + 1;
     }
     if (dropped)
         logLine("Connection (" + connectionId +

@@ -1,6 +1,10 @@
 #include "session/in_memory_link.h"
 
+#include "base/debug_log.h"
 #include "base/text.h"
+#include "session/scan_devices_list.h"
+
+#include <algorithm>
 
 namespace ferlo {
 
@@ -30,6 +34,12 @@ void InMemoryDeviceEnd::linkOpened() {
 }
 
 void InMemoryDeviceEnd::sendRaw(std::string_view bytes) { deliver(bytes); }
+
+void InMemoryDeviceEnd::dropLink() {
+    if (link_ == nullptr || link_->connectionState == ConnectionCondition::idle) return;
+    // The link may be gone once its handlers have run: nothing after this.
+    link_->closeConnection({});
+}
 
 void InMemoryDeviceEnd::deliver(std::string_view bytes) {
     if (link_ == nullptr || link_->connectionState != ConnectionCondition::connected) return;
@@ -119,6 +129,64 @@ void InMemoryLink::atomicWriteAndWaitForResponse(std::string bytes, WriteDone do
         if (ok) device_->receive(bytes);
         done(ok);
     });
+}
+
+InMemoryCommunicationInterface::InMemoryCommunicationInterface(Clock& clock, std::string name, int linkPriority)
+    : priority(linkPriority), clock_(&clock), name_(std::move(name)) {}
+
+void InMemoryCommunicationInterface::initScanEngine(ScanDevicesList& scanDevices, Done done) {
+    if (clock_ != nullptr) scanRequestedAt = clock_->now();
+    scanDevices_ = &scanDevices;
+    for (const auto& reachable : reachable_) report(reachable);
+    if (scanStartDelay <= 0 || clock_ == nullptr) {
+        if (done) done();
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    clock_->callLater(scanStartDelay, [alive, done = std::move(done)] {
+        if (!alive.expired() && done) done();
+    });
+}
+
+void InMemoryCommunicationInterface::report(const Reachable& reachable) {
+    if (scanDevices_ == nullptr) return;
+    if (scanDevices_->hasDevice(reachable.physicalID, *this)) {
+        scanDevices_->updateDevice(reachable.physicalID, *this);
+        return;
+    }
+    scanDevices_->addDevice(GeneralDeviceScanData{reachable.name, reachable.physicalID, {}}, *this, reachable.remoteId);
+}
+
+void InMemoryCommunicationInterface::addReachableDevice(const std::string& physicalID, const std::string& name,
+                                                        const std::string& remoteId, InMemoryDeviceEnd& device) {
+    removeReachableDevice(remoteId);
+    reachable_.push_back(Reachable{physicalID, name, remoteId, &device});
+    report(reachable_.back());
+}
+
+void InMemoryCommunicationInterface::removeReachableDevice(const std::string& remoteId) {
+    const auto it = std::find_if(reachable_.begin(), reachable_.end(),
+                                 [&](const Reachable& reachable) { return reachable.remoteId == remoteId; });
+    if (it == reachable_.end()) return;
+    const std::string physicalID = it->physicalID;
+    reachable_.erase(it);
+    if (scanDevices_ != nullptr) scanDevices_->removeDevice(physicalID, *this);
+}
+
+std::unique_ptr<Connection> InMemoryCommunicationInterface::createConnection(
+    const ConnectionContext& context, const std::string& connectionId, Connection::GetNodesSystem getNodesSystem,
+    Connection::GetPhysicalID getPhysicalID, const std::string& name, Connection::Notification onChange,
+    Connection::Notification onDisconnect, Connection::Notification onConnect) {
+    const auto it = std::find_if(reachable_.begin(), reachable_.end(),
+                                 [&](const Reachable& reachable) { return reachable.remoteId == connectionId; });
+    if (it == reachable_.end()) {
+        logLine("InMemoryCommunicationInterface (" + connectionId + "): no device there. ERROR");
+        return nullptr;
+    }
+    connectionNames.push_back(name);
+    return std::make_unique<InMemoryLink>(context, *it->device, connectionId, std::move(getNodesSystem),
+                                          std::move(getPhysicalID), this, std::move(onChange), std::move(onDisconnect),
+                                          std::move(onConnect));
 }
 
 }  // namespace ferlo

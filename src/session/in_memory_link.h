@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // while the link is not connected).
     void sendRaw(std::string_view bytes);
 
+    // The device hangs up: the link notices and closes, as a socket whose
+    // peer went away does. Nothing happens while no link is open.
+    void dropLink();
+
     // Every chunk exactly as the link wrote it.
     const std::vector<std::string>& receivedChunks() const { return receivedChunks_; }
     // Every complete request, as text.
@@ -89,14 +94,6 @@ private:
     std::shared_ptr<int> alive_;
 };
 
-class InMemoryCommunicationInterface final : public CommunicationInterface {
-public:
-    bool supported = true;
-
-    bool isSupported() const override { return supported; }
-    std::string getDescription() const override { return "InMemoryCommunicationInterface"; }
-};
-
 // A connection whose link is a direct line to an InMemoryDeviceEnd: the real
 // framing, chunking and time-outs run, with no socket in between.
 class InMemoryLink final : public Connection {
@@ -123,6 +120,70 @@ private:
 
     InMemoryDeviceEnd* device_;
     int packetSize_ = kDefaultAtomicPacketSize;
+};
+
+// A way of reaching devices with no platform behind it: tests say which
+// devices it can reach, and it discovers them, reports them to the scan list
+// and makes InMemoryLink connections to them like a real link would.
+//
+// Default-built it is a bare interface for a lone connection (name
+// "InMemoryCommunicationInterface", priority 0, no clock). Tests that play
+// several links give each its own name and priority; the name is also the
+// class name in device logs.
+class InMemoryCommunicationInterface final : public CommunicationInterface {
+public:
+    InMemoryCommunicationInterface() = default;
+    InMemoryCommunicationInterface(Clock& clock, std::string name, int priority);
+
+    bool supported = true;
+    int priority = 0;
+    // How long initScanEngine() takes to report itself started (needs the clock).
+    Millis scanStartDelay = 0;
+
+    bool isSupported() const override { return supported; }
+    std::string getDescription() const override { return name_; }
+    std::string className() const override { return name_; }
+    int getPriority() const override { return priority; }
+
+    // Reports every reachable device, and from now on each one added or
+    // removed.
+    void initScanEngine(ScanDevicesList& scanDevices, Done done) override;
+    // An InMemoryLink to the device reachable at `connectionId`; none when no
+    // device is reachable there.
+    std::unique_ptr<Connection> createConnection(const ConnectionContext& context, const std::string& connectionId,
+                                                 Connection::GetNodesSystem getNodesSystem,
+                                                 Connection::GetPhysicalID getPhysicalID, const std::string& name,
+                                                 Connection::Notification onChange,
+                                                 Connection::Notification onDisconnect,
+                                                 Connection::Notification onConnect) override;
+
+    // Puts a device in reach at `remoteId`. The device end must stay until it
+    // is taken out of reach again (or the interface goes).
+    void addReachableDevice(const std::string& physicalID, const std::string& name, const std::string& remoteId,
+                            InMemoryDeviceEnd& device);
+    void removeReachableDevice(const std::string& remoteId);
+
+    bool isScanning() const { return scanDevices_ != nullptr; }
+    // When initScanEngine() was called, none before.
+    std::optional<Millis> scanRequestedAt;
+    // Names given to the links made so far, in order.
+    std::vector<std::string> connectionNames;
+
+private:
+    struct Reachable {
+        std::string physicalID;
+        std::string name;
+        std::string remoteId;
+        InMemoryDeviceEnd* device;
+    };
+
+    void report(const Reachable& reachable);
+
+    Clock* clock_ = nullptr;
+    std::string name_ = "InMemoryCommunicationInterface";
+    std::vector<Reachable> reachable_;
+    ScanDevicesList* scanDevices_ = nullptr;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ferlo

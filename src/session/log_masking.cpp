@@ -2,7 +2,10 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace ferlo {
 
@@ -39,6 +42,20 @@ void appendMaskedLine(std::string& out, std::string_view line) {
 }  // namespace
 
 std::string maskSecretsForLog(std::string_view text) {
+    // Every poll answer is logged: most hold no secret at all, and one search
+    // per secret path is far cheaper than walking them line by line.
+    // Every row begins with "root\\", so a plain search stops at each of them;
+    // a skipping search does not.
+    static const auto searchers = [] {
+        std::vector<std::boyer_moore_horspool_searcher<std::string_view::const_iterator>> made;
+        for (auto secret : kSecretPaths) made.emplace_back(secret.begin(), secret.end());
+        return made;
+    }();
+    bool mentionsSecret = false;
+    for (const auto& searcher : searchers)
+        mentionsSecret = mentionsSecret || std::search(text.begin(), text.end(), searcher) != text.end();
+    if (!mentionsSecret) return std::string(text);
+
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
