@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Builds Ferlo-Control and shows a device. Until the window exists this shows
-# what the core does: the bundled amplifier's tree, built from its saved
-# browse response with one value message applied, one JSON line per node.
-#   scripts/run.sh [BROWSE_FILE]
+# Builds Ferlo-Control and shows a device. Until the window exists this runs
+# the application's core headless against the bundled simulated amplifier:
+# it connects, browses, prints the device, then prints its meters as they move
+# (Ctrl-C to stop).
+#   scripts/run.sh               the simulated amplifier, live
+#   scripts/run.sh BROWSE_FILE   a saved browse response, printed node by node
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target ferloctl >/dev/null
+cmake --build build --target ferloctl ferlo-devsim >/dev/null
 
-browse=${1:-tools/devsim/fixtures/amp.browse}
-if [ $# -eq 0 ]; then
-  answer=$(mktemp)
-  trap 'rm -f "$answer"' EXIT
-  printf 'root\\sys\\alias:{"value":"Rehearsal room"}\r\n' >"$answer"
-  exec build/bin/ferloctl inspect "$browse" --apply "$answer"
+if [ $# -gt 0 ]; then
+  exec build/bin/ferloctl inspect "$1"
 fi
-exec build/bin/ferloctl inspect "$browse"
+
+store=$(mktemp -d)
+trap 'rm -rf "$store"' EXIT
+echo "== the simulated amplifier, connected and browsed:"
+build/bin/ferloctl browse --sim amp --store-dir "$store" | grep -E '"root\\\\sys\\\\(_name|_ver|alias|_id)"'
+echo "== its input and output meters as the device reports them (Ctrl-C to stop):"
+build/bin/ferloctl watch --sim amp --store-dir "$store" \
+  'root\sys\_meters\_inL' 'root\sys\_meters\_outL'

@@ -3,9 +3,7 @@
 #include "base/text.h"
 #include "base/virtual_clock.h"
 #include "cli/cli_io.h"
-#include "tree/node.h"
-#include "tree/node_array.h"
-#include "tree/node_description.h"
+#include "cli/node_lines.h"
 #include "tree/nodes_system.h"
 
 #include <iostream>
@@ -20,17 +18,7 @@ std::vector<std::string> inspectTree(const std::string& browseResponse, const st
 
     std::vector<std::string> lines;
     lines.reserve(tree.allNodes.size());
-    for (const auto& node : tree.allNodes) {
-        Json out = Json::object();
-        out["path"] = node->getPath();
-        const auto description = describeNode(*node);
-        for (const auto& [key, value] : description.items()) out[key] = value;
-        if (const auto* array = dynamic_cast<const NodeArray*>(node.get())) {
-            out["value"] = array->value;
-            out["numbers"] = array->getFloatData(false);
-        }
-        lines.push_back(jsonDump(out));
-    }
+    for (const auto& node : tree.allNodes) lines.push_back(nodeLine(*node));
     return lines;
 }
 

@@ -1,9 +1,17 @@
 // ferloctl: the application's core, headless, for scripts, tests and people
 // who debug devices.
+#include "base/debug_log.h"
 #include "cli/cli_io.h"
 #include "cli/inspect_command.h"
+#include "cli/live_command.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/qt_clock.h"
+#include "platform/user_folders.h"
 #include "session/token_hash.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,8 +29,52 @@ Commands:
       Print the session hash of TEXT (16 lower-case hexadecimal digits), the
       value device firmware must compute for the same text.
 
+Commands on a device (a link option is needed):
+  browse                      print the device's tree, one JSON object per node
+  get PATH                    print one node
+  set PATH VALUE              write through the node type's own rules (clamped,
+                              formatted as the application does); prints the
+                              node as the device answered
+  trigger PATH                run an action; prints the node afterwards
+  watch [PATH...]             print {"path","value"} for every change as it
+                              arrives (every node when no PATH is given)
+
+Options of the device commands (anywhere on the line; "-3.25" is a value):
+  --sim FIXTURE               the simulated device in-process: amp, roaster or a
+                              saved browse response
+  --sim-password TEXT         protect the simulated device with this password
+  --password TEXT             the device password; kept in the credential store
+                              like the application's password prompt does
+  --store-dir FOLDER          the local store's folder (default: Documents)
+  --timeout SECONDS           how long to try connecting (default 15)
+  --seconds SECONDS           watch: stop after this long (default: never)
+  --verbose                   the application's log on standard error
+
 Exit codes: 0 done, 1 the device or link failed, 2 bad usage.
 )";
+
+void logToStandardError(std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stderr); }
+
+int runLive(int argc, char** argv, const std::string& command, const std::vector<std::string>& args) {
+    auto parsed = ferlo::parseLiveArguments(command, args);
+    if (auto* error = std::get_if<std::string>(&parsed)) return ferlo::usageError(*error);
+    auto options = std::get<ferlo::LiveOptions>(std::move(parsed));
+    // Standard output is the command's: the application's log goes to standard error, if anywhere.
+    if (options.verbose) ferlo::setDebugPrintSink(logToStandardError);
+    else ferlo::setDebugPrintSink([](std::string_view) {});
+
+    QCoreApplication app(argc, argv);
+    if (options.storeFolder.empty()) options.storeFolder = ferlo::documentsFolder();
+    ferlo::QtClock clock;
+    ferlo::KeychainCredentialStore credentials;
+    ferlo::LiveCommand live(clock, credentials, std::move(options), QCoreApplication::applicationDirPath().toStdString(),
+                            std::cout, std::cerr, [](int code) {
+                                std::cout.flush();
+                                QCoreApplication::exit(code);
+                            });
+    live.start();
+    return QCoreApplication::exec();
+}
 
 }  // namespace
 
@@ -41,5 +93,6 @@ int main(int argc, char** argv) {
         std::cout << ferlo::hashString(args.front()) << '\n';
         return ferlo::kExitDone;
     }
+    if (ferlo::isLiveCommand(command)) return runLive(argc, argv, command, args);
     return ferlo::usageError("unknown command: " + command);
 }

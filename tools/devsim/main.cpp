@@ -2,6 +2,7 @@
 // application, ferloctl and the integration tests to talk to.
 
 #include "base/debug_log.h"
+#include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
 #include "devsim/devsim_command_line.h"
 #include "devsim/simulator_stream.h"
@@ -32,19 +33,6 @@ constexpr int kExitUsage = 2;
 void logToStandardError(std::string_view piece) {
     std::fwrite(piece.data(), 1, piece.size(), stderr);
     if (piece == "\n") std::fflush(stderr);
-}
-
-// "amp" and "roaster" name the bundled devices: beside the program first (an
-// installed copy), then in the source tree (a build tree run).
-std::string fixturePath(const std::string& fixture) {
-    if (fixture != "amp" && fixture != "roaster") return fixture;
-    const QString file = QString::fromStdString(fixture) + ".browse";
-    for (const QString& folder :
-         {QCoreApplication::applicationDirPath() + "/fixtures", QStringLiteral(FERLO_DEVSIM_FIXTURES_DIR)}) {
-        const QString candidate = QDir(folder).filePath(file);
-        if (QFileInfo::exists(candidate)) return candidate.toStdString();
-    }
-    return QDir(QStringLiteral(FERLO_DEVSIM_FIXTURES_DIR)).filePath(file).toStdString();
 }
 
 std::optional<std::string> readPasswordFile(const std::string& path) {
@@ -89,7 +77,7 @@ int main(int argc, char** argv) {
     }
 
     QtClock clock;
-    const std::string path = fixturePath(commandLine.fixture);
+    const std::string path = bundledFixturePath(commandLine.fixture, QCoreApplication::applicationDirPath().toStdString());
     auto device = DeviceSimulator::fromFile(path, clock, options);
     if (!device) {
         std::fprintf(stderr, "ferlo-devsim: no device in %s\n", path.c_str());

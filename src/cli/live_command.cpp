@@ -1,0 +1,383 @@
+#include "cli/live_command.h"
+
+#include "base/debug_log.h"
+#include "base/text.h"
+#include "cli/cli_io.h"
+#include "cli/node_lines.h"
+#include "devsim/bundled_fixtures.h"
+#include "devsim/device_simulator.h"
+#include "session/application_core.h"
+#include "session/in_memory_link.h"
+#include "tree/node_action.h"
+#include "tree/node_array.h"
+#include "tree/node_control.h"
+#include "tree/node_description.h"
+#include "tree/node_enum.h"
+#include "tree/node_float.h"
+#include "tree/node_item.h"
+#include "tree/node_par_list.h"
+#include "tree/nodes_system.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+namespace ferlo {
+
+namespace {
+
+constexpr Millis kCheckInterval = 20;
+// A protected device answers the first requests before the password has gone
+// out with a token; this long it may take to accept it.
+constexpr Millis kSecureTimeout = 4000;
+
+const std::vector<std::string> kCommands = {"browse", "get", "set", "trigger", "watch"};
+
+std::optional<Millis> parseMillisFromSeconds(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !(seconds >= 0) || seconds > 1e7) return std::nullopt;
+    return static_cast<Millis>(seconds * 1000);
+}
+
+// The simulated device's identifier: the hardware address its "_id" ends with.
+std::string simulatedPhysicalID(DeviceSimulator& simulator) {
+    std::string hex;
+    if (auto* id = dynamic_cast<NodeItem*>(simulator.node("root\\sys\\_id"))) {
+        for (char c : id->value)
+            if (std::isxdigit(static_cast<unsigned char>(c))) hex.push_back(static_cast<char>(std::toupper(c)));
+    }
+    if (hex.size() < 12) return "00:00:00:00:00:01";
+    hex = hex.substr(hex.size() - 12);
+    std::string physicalID;
+    for (std::size_t i = 0; i < 12; i += 2) physicalID += (i ? ":" : "") + hex.substr(i, 2);
+    return physicalID;
+}
+
+std::vector<double> parseNumbers(const std::string& text, bool& ok) {
+    std::vector<double> numbers;
+    auto json = parseJson(text);
+    ok = true;
+    if (json.is_array()) {
+        for (const auto& element : json) {
+            if (!element.is_number()) ok = false;
+            else numbers.push_back(element.get<double>());
+        }
+        return numbers;
+    }
+    for (const auto& field : splitString(text, ",")) {
+        char* end = nullptr;
+        const double x = std::strtod(field.c_str(), &end);
+        if (field.empty() || end != field.c_str() + field.size()) ok = false;
+        numbers.push_back(x);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+bool isLiveCommand(const std::string& command) {
+    return std::find(kCommands.begin(), kCommands.end(), command) != kCommands.end();
+}
+
+std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& command,
+                                                          const std::vector<std::string>& arguments) {
+    LiveOptions options;
+    options.command = command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& a = arguments[i];
+        const auto takeValue = [&](std::string& into) -> bool {
+            if (i + 1 == arguments.size()) return false;
+            into = arguments[++i];
+            return true;
+        };
+        std::string value;
+        if (a == "--sim") {
+            if (!takeValue(options.sim)) return "--sim needs a FIXTURE (amp, roaster or a file)";
+        } else if (a == "--sim-password") {
+            if (!takeValue(options.simPassword)) return "--sim-password needs a TEXT";
+        } else if (a == "--password") {
+            if (!takeValue(value)) return "--password needs a TEXT";
+            options.password = value;
+        } else if (a == "--store-dir") {
+            if (!takeValue(options.storeFolder)) return "--store-dir needs a FOLDER";
+        } else if (a == "--timeout" || a == "--seconds") {
+            if (!takeValue(value)) return a + " needs a number of seconds";
+            auto ms = parseMillisFromSeconds(value);
+            if (!ms) return a + " needs a number of seconds, not " + value;
+            if (a == "--timeout") options.connectTimeout = *ms;
+            else options.watchFor = *ms;
+        } else if (a == "--verbose") {
+            options.verbose = true;
+        } else if (startsWith(a, "--")) {
+            return "unknown option: " + a;
+        } else {
+            options.arguments.push_back(a);
+        }
+    }
+    if (options.sim.empty()) return "a link is needed: --sim FIXTURE";
+    const auto n = options.arguments.size();
+    if (command == "browse" && n != 0) return "browse takes no PATH";
+    if ((command == "get" || command == "trigger") && n != 1) return command + " needs exactly one PATH";
+    if (command == "set" && n != 2) return "set needs a PATH and a VALUE";
+    if (options.watchFor && command != "watch") return "--seconds goes with watch";
+    return options;
+}
+
+struct LiveCommand::World {
+    World(Clock& c, CredentialStore& credentials, LiveOptions o, std::string folder, std::ostream& output,
+          std::ostream& errors, Finished f)
+        : clock(c),
+          options(std::move(o)),
+          programFolder(std::move(folder)),
+          out(output),
+          err(errors),
+          finished(std::move(f)),
+          core(c, options.storeFolder, credentials) {}
+
+    void start();
+    void waitFor(std::function<bool()> condition, Millis timeout, std::function<void()> then, std::string failure);
+    void connected();
+    void secured();
+    void runWrite(Node& node);
+    void watch();
+    void afterExchange(const std::string& path, const char* what);
+    void finish(int code) {
+        if (done) return;
+        done = true;
+        ticker.reset();
+        subscriptions.clear();
+        if (finished) finished(code);
+    }
+    int usage(const std::string& message) {
+        err << "ferloctl: " << message << '\n';
+        finish(kExitUsage);
+        return kExitUsage;
+    }
+    void fail(const std::string& message) {
+        err << "ferloctl: " << message << '\n';
+        finish(kExitDeviceFailed);
+    }
+    Node* node(const std::string& path) { return core.connectionSet().getNodeFromPath(physicalID, path); }
+
+    Clock& clock;
+    LiveOptions options;
+    std::string programFolder;
+    std::ostream& out;
+    std::ostream& err;
+    Finished finished;
+    ApplicationCore core;
+    std::shared_ptr<DeviceSimulator> simulator;
+    std::unique_ptr<InMemoryDeviceEnd> deviceEnd;
+    std::string physicalID;
+    std::unique_ptr<Timer> ticker;
+    std::vector<Subscription> subscriptions;
+    bool done = false;
+};
+
+void LiveCommand::World::waitFor(std::function<bool()> condition, Millis timeout, std::function<void()> then,
+                                 std::string failure) {
+    const Millis deadline = clock.now() + timeout;
+    ticker = clock.startPeriodic(kCheckInterval, [this, condition, deadline, then, failure] {
+        if (condition()) {
+            ticker.reset();
+            then();
+        } else if (clock.now() >= deadline) {
+            fail(failure);
+        }
+    });
+}
+
+void LiveCommand::World::start() {
+    const auto path = bundledFixturePath(options.sim, programFolder);
+    // The simulated device moves its live values with the clock, as a real one does.
+    SimulatorOptions simulatorOptions;
+    simulatorOptions.liveInterval = 200;
+    simulatorOptions.password = options.simPassword;
+    auto made = DeviceSimulator::fromFile(path, clock, simulatorOptions);
+    if (!made) {
+        usage("no device in " + path);
+        return;
+    }
+    simulator = std::move(made);
+    deviceEnd = std::make_unique<InMemoryDeviceEnd>(clock, simulator);
+    physicalID = simulatedPhysicalID(*simulator);
+
+    auto link = std::make_unique<InMemoryCommunicationInterface>(clock, "InMemoryCommunicationInterface", 2);
+    std::string name = "simulator";
+    if (auto* deviceName = dynamic_cast<NodeItem*>(simulator->node("root\\sys\\_name"))) name = deviceName->value;
+    link->addReachableDevice(physicalID, name, "sim:" + options.sim, *deviceEnd);
+    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+    interfaces.push_back(std::move(link));
+    core.start(std::move(interfaces));
+    if (options.password) core.storageEngine().cachePassword(physicalID, *options.password);
+
+    core.connectionSupervisor().requestConnection(physicalID);
+    auto& devices = core.connectionSet();
+    waitFor([this, &devices] { return devices.isBrowsed(physicalID); }, options.connectTimeout,
+            [this] { connected(); }, "could not connect to the simulated device " + physicalID);
+}
+
+void LiveCommand::World::connected() {
+    auto& devices = core.connectionSet();
+    if (options.command == "browse") {
+        // The structure is there even before a protected device accepts the password.
+        if (auto* device = devices.getDevice(physicalID); device && device->nodesSystem) {
+            for (const auto& n : device->nodesSystem->allNodes) out << nodeLine(*n) << '\n';
+        }
+        finish(kExitDone);
+        return;
+    }
+    waitFor([this, &devices] { return devices.isSecure(physicalID); }, kSecureTimeout, [this] { secured(); },
+            options.password ? "the device refused the password" : "the device is protected: give --password");
+}
+
+void LiveCommand::World::secured() {
+    const auto& command = options.command;
+    if (command == "watch") {
+        watch();
+        return;
+    }
+    const auto& path = options.arguments.front();
+    Node* target = node(path);
+    if (!target) {
+        usage("no node " + path + " on " + physicalID);
+        return;
+    }
+    if (command == "get") {
+        out << nodeLine(*target) << '\n';
+        finish(kExitDone);
+    } else if (command == "trigger") {
+        if (!dynamic_cast<NodeAction*>(target)) {
+            usage(path + " is not an action");
+            return;
+        }
+        nodeActionTrigger(core.connectionSet(), physicalID, path);
+        afterExchange(path, "trigger");
+    } else {
+        runWrite(*target);
+    }
+}
+
+void LiveCommand::World::runWrite(Node& target) {
+    auto& devices = core.connectionSet();
+    const auto& path = options.arguments[0];
+    const auto& text = options.arguments[1];
+    if (devices.nodeIsReadOnly(physicalID, path).value_or(false)) {
+        usage(path + " is read-only");
+        return;
+    }
+    if (auto* f = dynamic_cast<NodeFloat*>(&target)) {
+        if (!f->stringToValue(devices, text)) {
+            usage("not a value for " + path + ": " + text);
+            return;
+        }
+    } else if (auto* e = dynamic_cast<NodeEnum*>(&target)) {
+        if (!e->hasOption(text)) {
+            std::string choices;
+            for (const auto& option : e->options) choices += (choices.empty() ? "" : ", ") + option;
+            usage(text + " is not an option of " + path + " (" + choices + ")");
+            return;
+        }
+        nodeEnumTransmitData(devices, physicalID, path, text);
+    } else if (dynamic_cast<NodeItem*>(&target)) {
+        nodeItemTransmitData(devices, physicalID, path, text);
+    } else if (auto* p = dynamic_cast<NodeParList*>(&target)) {
+        const auto options = p->getAllOptions();
+        if (std::find(options.begin(), options.end(), text) == options.end()) {
+            usage(text + " is not an element of the list of " + path);
+            return;
+        }
+        nodeParListTransmitData(devices, physicalID, path, text);
+    } else if (dynamic_cast<NodeControl*>(&target)) {
+        const auto value = parseJson(text);
+        if (value.is_discarded()) {
+            usage("a control takes a JSON value, not " + text);
+            return;
+        }
+        nodeControlTransmitData(devices, physicalID, path, value);
+    } else if (dynamic_cast<NodeArray*>(&target)) {
+        bool ok = false;
+        const auto numbers = parseNumbers(text, ok);
+        if (!ok) {
+            usage("an array takes numbers, as [1,2.5] or 1,2.5, not " + text);
+            return;
+        }
+        nodeArrayTransmitData(devices, physicalID, path, numbers, nullptr);
+    } else if (dynamic_cast<NodeAction*>(&target)) {
+        usage(path + " is an action: use trigger");
+        return;
+    } else {
+        usage(path + " cannot be set (a " + std::string(target.typeKeyword()) + ")");
+        return;
+    }
+    afterExchange(path, "write");
+}
+
+// Messages go out in order: once a read queued behind the write has its
+// answer, the write has been answered too, and the node holds what the device
+// made of it.
+void LiveCommand::World::afterExchange(const std::string& path, const char* what) {
+    auto& devices = core.connectionSet();
+    devices.transmitMessage(
+        physicalID, "read " + path, true,
+        [this, path](const std::string&) {
+            if (!core.connectionSet().isSecure(physicalID)) {
+                fail("the device refused the request");
+                return;
+            }
+            if (Node* n = node(path)) out << nodeLine(*n) << '\n';
+            finish(kExitDone);
+        },
+        [this, what](const std::string&) { fail(std::string("the ") + what + " did not get through: the link failed"); });
+}
+
+void LiveCommand::World::watch() {
+    std::vector<Node*> watched;
+    if (options.arguments.empty()) {
+        for (const auto& n : core.connectionSet().getDevice(physicalID)->nodesSystem->allNodes) watched.push_back(n.get());
+    } else {
+        for (const auto& path : options.arguments) {
+            Node* n = node(path);
+            if (!n) {
+                usage("no node " + path + " on " + physicalID);
+                return;
+            }
+            watched.push_back(n);
+        }
+    }
+    // Nodes are looked up again at every change: a new browse replaces them.
+    for (Node* n : watched) {
+        subscriptions.push_back(n->subscribe([this, path = n->getPath()] {
+            if (Node* current = node(path)) {
+                auto line = parseJson(nodeLine(*current));
+                Json change = Json::object();
+                change["path"] = path;
+                change["value"] = line["value"];
+                if (line.contains("numbers")) change["numbers"] = line["numbers"];
+                out << jsonDump(change) << '\n' << std::flush;
+            }
+        }));
+    }
+    auto& devices = core.connectionSet();
+    const Millis limit = options.watchFor.value_or(Millis{1} << 50);
+    const Millis started = clock.now();
+    ticker = clock.startPeriodic(kCheckInterval, [this, &devices, limit, started] {
+        if (!devices.isBrowsed(physicalID)) {
+            fail("the link to the device was lost");
+        } else if (clock.now() - started >= limit) {
+            finish(kExitDone);
+        }
+    });
+}
+
+LiveCommand::LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,
+                         std::ostream& out, std::ostream& err, Finished finished)
+    : world_(std::make_unique<World>(clock, credentials, std::move(options), std::move(programFolder), out, err,
+                                     std::move(finished))) {}
+
+LiveCommand::~LiveCommand() = default;
+
+void LiveCommand::start() { world_->start(); }
+
+}  // namespace ferlo
