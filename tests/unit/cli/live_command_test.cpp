@@ -4,6 +4,7 @@
 #include "base/virtual_clock.h"
 #include "cli/cli_io.h"
 #include "session/credential_store.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,6 @@ long lineCount(const std::string& text) { return std::count(text.begin(), text.e
 // One ferloctl run against the in-process simulator, in virtual time.
 class LiveRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setDebugPrintSink([](std::string_view) {});
-        folder = std::filesystem::temp_directory_path() /
-                 ("ferloctl-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        resetDebugPrintSink();
-        std::filesystem::remove_all(folder);
-    }
 
     int run(const std::string& command, std::vector<std::string> arguments, Millis limit = 30'000) {
         arguments.insert(arguments.end(), {"--store-dir", folder.string()});
@@ -77,7 +67,9 @@ protected:
 
     VirtualClock clock;
     InMemoryCredentialStore credentials;
-    std::filesystem::path folder;
+    testing::CapturedLog log;  // keeps the application's log out of the test output
+    testing::TemporaryFolder temporary{"ferloctl-test"};
+    const std::filesystem::path& folder = temporary.path();
     std::ostringstream out, err;
 };
 

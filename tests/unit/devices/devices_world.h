@@ -1,5 +1,7 @@
 #pragma once
 
+#include "test_support.h"
+
 #include "base/debug_log.h"
 #include "base/virtual_clock.h"
 #include "session/connections_set.h"
@@ -17,14 +19,6 @@
 
 namespace ferlo::testing {
 
-inline std::string rows(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
-}
 
 // A small device: system items and an app folder with nested tabs.
 //   root\app: chain (gate, drive), tools (tuner, looper), ctl (no sub-tabs)
@@ -79,40 +73,6 @@ public:
     InMemoryDeviceEnd end;
 };
 
-// Lines written to the standard output while it lives.
-class CapturedLog {
-public:
-    CapturedLog() {
-        setDebugPrintSink([this](std::string_view piece) {
-            if (piece == "\n") {
-                lines.push_back(current_);
-                current_.clear();
-            } else {
-                current_ += piece;
-            }
-        });
-    }
-    ~CapturedLog() { resetDebugPrintSink(); }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    bool contains(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    std::size_t count(const std::string& line) const {
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-    // The lines that begin with `prefix`, in order.
-    std::vector<std::string> startingWith(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const auto& line : lines)
-            if (line.rfind(prefix, 0) == 0) found.push_back(line);
-        return found;
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    std::string current_;
-};
 
 // A device set with two in-memory links, one playing TCP/IP (priority 2) and
 // one playing serial (priority 4), and a local store without a file.

@@ -49,7 +49,7 @@ TEST_F(FolderControllerTest, SelectionDescendsFirstTabsAndReturnsToTheLastSubTab
         EXPECT_EQ(folders._selectedFoldersList, step.history) << "after selecting " << step.select;
     }
     EXPECT_EQ(folders.getSelectedFolder(), "root\\app\\tools\\looper");
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(FolderControllerTest, RefusesWhatIsNotATabAndForgetsTabsThatAreGone) {
@@ -57,7 +57,7 @@ TEST_F(FolderControllerTest, RefusesWhatIsNotATabAndForgetsTabsThatAreGone) {
     folders.setSelectedFolderPath("root\\app\\nowhere");
     folders.setSelectedFolderPath("root\\app\\ctl\\tempo");  // not a tab, no tabs below
     EXPECT_TRUE(folders._selectedFoldersList.empty());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"FolderController - setSelectedFolderPath: invalid node as argument",
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"FolderController - setSelectedFolderPath: invalid node as argument",
                                                    "FolderController - setSelectedFolder: failed."}));
 
     folders.setSelectedFolderPath("root\\app\\chain\\drive");
@@ -70,13 +70,13 @@ TEST_F(FolderControllerTest, RefusesWhatIsNotATabAndForgetsTabsThatAreGone) {
                                                      R"(root\app\tools:{"type":"item","item_type":"hfolder"})",
                                                      R"(root\app\tools\looper:{"type":"item","item_type":"hfolder"})"}),
                                       "AA:BB:CC:DD:EE:FF", clock);
-    log.lines.clear();
+    log.lines().clear();
 
     folders.setSelectedFolderPath("root\\app\\chain");
     EXPECT_EQ(folders._selectedFoldersList, (History{"root\\app\\tools\\looper", "root\\app\\chain\\gate"}));
     // Passed over once for "chain" and once for "gate" on the way down, then dropped.
     EXPECT_EQ(
-        log.lines,
+        log.lines(),
         (std::vector<std::string>{
             "FolderController - setSelectedFolderPath: invalid nodePath in _selectedFoldersList.",
             "FolderController - setSelectedFolderPath: invalid nodePath in _selectedFoldersList.",

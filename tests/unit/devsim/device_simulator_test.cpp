@@ -19,17 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace ferlo {
 namespace {
 
-std::string rows(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
-}
+using testing::rows;
 
 // One node of every type, a read-only float, both secrets (a lock password
 // that a captured browse response might carry, too) and an inverted float.

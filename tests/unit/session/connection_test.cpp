@@ -1,4 +1,6 @@
 #include "session/connection.h"
+
+#include "test_support.h"
 #include "base/debug_log.h"
 #include "base/virtual_clock.h"
 #include "session/in_memory_link.h"
@@ -23,14 +25,7 @@ namespace {
 constexpr char kPhysicalID[] = "AA:BB:CC:DD:EE:FF";
 constexpr char kLinkId[] = "mem-1";
 
-std::string rows(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
-}
+using testing::rows;
 
 const std::string kBrowse = rows({
     R"(root:{"type":"item"})",
@@ -71,18 +66,8 @@ protected:
 
     void SetUp() override {
         debugRows().clear();
-        setDebugPrintSink([this](std::string_view piece) {
-            // Every log call ends with a piece of its own holding the line break.
-            if (piece == "\n") {
-                printed.push_back(currentLine);
-                currentLine.clear();
-            } else {
-                currentLine += piece;
-            }
-        });
     }
     void TearDown() override {
-        resetDebugPrintSink();
         debugRows().clear();
     }
 
@@ -155,8 +140,8 @@ protected:
     int disconnects = 0;
     int connects = 0;
     std::function<void()> onDisconnectAction;
-    std::vector<std::string> printed;
-    std::string currentLine;
+    testing::CapturedLog log;
+    std::vector<std::string>& printed = log.lines();
 };
 
 std::vector<std::string> queuedTexts(const Connection& connection) {

@@ -1,4 +1,6 @@
 #include "session/storage_engine.h"
+
+#include "test_support.h"
 #include "base/debug_log.h"
 #include "session/credential_store.h"
 
@@ -29,28 +31,6 @@ const std::string kCredentialsFallback = "storage_engine - ERROR the credential 
 // A fresh folder under the system's temporary folder for every test.
 class StorageEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        std::random_device random;
-        folder = fs::temp_directory_path() /
-                 ("ferlo-store-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
-        fs::create_directories(folder);
-        setDebugPrintSink([this](std::string_view piece) {
-            if (piece == "\n") {
-                printed.push_back(currentLine);
-                currentLine.clear();
-            } else {
-                currentLine += piece;
-            }
-        });
-    }
-
-    void TearDown() override {
-        resetDebugPrintSink();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-
     std::unique_ptr<StorageEngine> makeStore() { return std::make_unique<StorageEngine>(folder.string(), &keychain); }
     std::unique_ptr<StorageEngine> loadedStore() {
         auto store = makeStore();
@@ -77,10 +57,11 @@ protected:
         return count;
     }
 
-    fs::path folder;
+    testing::TemporaryFolder temporary{"ferlo-store-test"};
+    const fs::path& folder = temporary.path();
     InMemoryCredentialStore keychain;
-    std::vector<std::string> printed;
-    std::string currentLine;
+    testing::CapturedLog log;
+    std::vector<std::string>& printed = log.lines();
 };
 
 // ---- load and first write ----------------------------------------------------

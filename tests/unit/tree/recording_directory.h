@@ -3,6 +3,7 @@
 #include "base/virtual_clock.h"
 #include "tree/device_directory.h"
 #include "tree/nodes_system.h"
+#include "test_support.h"
 
 #include <map>
 #include <memory>
@@ -71,28 +72,6 @@ public:
 private:
     VirtualClock clock_{1'000'000};
     std::map<std::string, std::unique_ptr<NodesSystem>> trees_;
-};
-
-// Joins browse rows with CR LF.
-inline std::string rows(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += "\r\n";
-        text += line;
-    }
-    return text;
-}
-
-// Collects what the code under test writes to the standard output.
-class CapturedLog {
-public:
-    CapturedLog();
-    ~CapturedLog();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& text) const;
-
-private:
-    std::string printed_;
 };
 
 }  // namespace ferlo::testing
