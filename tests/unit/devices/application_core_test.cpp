@@ -17,7 +17,7 @@ namespace {
 using testing::CapturedLog;
 using testing::ScriptedDevice;
 
-constexpr char kAmp[] = "3C:71:BF:4A:2E:12";
+using testing::kAmp;
 
 class ApplicationCoreTest : public ::testing::Test {
 protected:

@@ -18,8 +18,8 @@ namespace {
 using testing::DevicesWorld;
 using testing::ScriptedDevice;
 
-constexpr char kAmp[] = "3C:71:BF:4A:2E:12";
-constexpr char kRoaster[] = "84:F7:03:A1:B2:C5";
+using testing::kAmp;
+using testing::kRoaster;
 
 class DeviceConnectionsTest : public ::testing::Test {
 protected:

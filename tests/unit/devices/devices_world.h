@@ -19,6 +19,10 @@
 
 namespace ferlo::testing {
 
+// The physical identifiers the device tests use.
+inline constexpr char kAmp[] = "3C:71:BF:4A:2E:12";
+inline constexpr char kRoaster[] = "84:F7:03:A1:B2:C5";
+
 
 // A small device: system items and an app folder with nested tabs.
 //   root\app: chain (gate, drive), tools (tuner, looper), ctl (no sub-tabs)

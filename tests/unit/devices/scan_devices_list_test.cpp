@@ -3,6 +3,8 @@
 #include "base/virtual_clock.h"
 #include "session/in_memory_link.h"
 
+#include "devices_world.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,8 +12,8 @@
 namespace ferlo {
 namespace {
 
-constexpr char kAmp[] = "3C:71:BF:4A:2E:12";
-constexpr char kRoaster[] = "84:F7:03:A1:B2:C5";
+using testing::kAmp;
+using testing::kRoaster;
 
 class ScanDevicesListTest : public ::testing::Test {
 protected:
