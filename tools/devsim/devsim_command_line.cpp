@@ -54,6 +54,18 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             return result;
         } else if (option == "--stdio") {
             result.stdio = true;
+        } else if (option == "--tcp") {
+            const auto text = value();
+            const auto colon = text ? text->rfind(':') : std::string::npos;
+            // "HOST:PORT", ":PORT" or "PORT"; the host defaults to the loopback address.
+            const std::string portText = !text ? "" : colon == std::string::npos ? *text : text->substr(colon + 1);
+            const auto port = parseWhole<int>(portText);
+            ok = port && *port >= 0 && *port <= 65535;
+            if (ok) {
+                result.tcp = true;
+                result.tcpPort = *port;
+                if (colon != std::string::npos && colon > 0) result.tcpHost = text->substr(0, colon);
+            }
         } else if (option == "--fixture") {
             const auto text = value();
             ok = text && !text->empty();
@@ -99,7 +111,8 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
     }
     if (result.password && !result.passwordFile.empty())
         return usageError("give the password either with --password or with --password-file, not both");
-    if (!result.stdio) return usageError("no transport: give --stdio");
+    if (!result.stdio && !result.tcp) return usageError("no transport: give --stdio or --tcp HOST:PORT");
+    if (result.stdio && result.tcp) return usageError("one transport at a time: --stdio or --tcp, not both");
     result.knobs.seed = result.seed;
     return result;
 }
@@ -108,6 +121,7 @@ std::string devsimHelpText() {
     return R"(ferlo-devsim: a simulated device on the other end of the device protocol.
 
 Usage: ferlo-devsim --stdio [options]
+       ferlo-devsim --tcp [HOST:]PORT [options]
        ferlo-devsim --help
 
 It serves the tree of a saved browse response and answers every request of the
@@ -119,6 +133,13 @@ Transport:
   --stdio                  serve the protocol on standard input and output;
                            the program ends when standard input ends and the
                            last answer is out, or when the link is dropped
+  --tcp [HOST:]PORT        serve the protocol to every TCP client on HOST
+                           (default 127.0.0.1) and PORT; port 0 takes a free
+                           one. "ferlo-devsim: listening on HOST:PORT" on
+                           standard error tells which. Each client gets its own
+                           link (knobs apply per client; a dropped link closes
+                           that client only); the program runs until it is
+                           stopped
 
 Device:
   --fixture NAME|PATH      the device's tree (default: amp):

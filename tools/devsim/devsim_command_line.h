@@ -21,6 +21,10 @@ struct DevsimCommandLine {
     std::optional<std::string> password;
     std::string passwordFile;
     bool stdio = false;
+    // --tcp: serve on this address; port 0 takes any free port.
+    bool tcp = false;
+    std::string tcpHost = "127.0.0.1";
+    int tcpPort = 0;
     std::uint64_t seed = 1;
     Millis liveInterval = 200;
     StreamKnobs knobs;

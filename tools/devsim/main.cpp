@@ -7,6 +7,7 @@
 #include "devsim/devsim_command_line.h"
 #include "devsim/simulator_stream.h"
 #include "devsim/stdio_transport.h"
+#include "devsim/tcp_transport.h"
 #include "platform/qt_clock.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,21 @@ int main(int argc, char** argv) {
     if (!device) {
         std::fprintf(stderr, "ferlo-devsim: no device in %s\n", path.c_str());
         return kExitUsage;
+    }
+
+    if (commandLine.tcp) {
+        TcpTransport server(clock, *device, commandLine.knobs);
+        std::string error;
+        if (!server.listen(commandLine.tcpHost, commandLine.tcpPort, error)) {
+            std::fprintf(stderr, "ferlo-devsim: can't listen on %s:%d: %s\n", commandLine.tcpHost.c_str(),
+                         commandLine.tcpPort, error.c_str());
+            return kExitUsage;
+        }
+        logLine("ferlo-devsim: serving " + path + (options.password.empty() ? "" : ", locked with a password"));
+        // Tests read the port from this line: it goes out whole and at once.
+        std::fprintf(stderr, "ferlo-devsim: listening on %s\n", server.listeningAddress().c_str());
+        std::fflush(stderr);
+        return app.exec();
     }
 
     int exitCode = kExitDone;

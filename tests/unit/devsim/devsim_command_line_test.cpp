@@ -59,5 +59,29 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
     EXPECT_EQ(DevsimCommandLine::parse({"--help", "--frobnicate"}).outcome, Outcome::help);
 }
 
+TEST(DevsimCommandLine, TcpTakesAnAddressOnLoopbackByDefault) {
+    const struct {
+        const char* address;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"127.0.0.1:0", "127.0.0.1", 0},
+        {"127.0.0.2:4000", "127.0.0.2", 4000},
+        {":4000", "127.0.0.1", 4000},
+        {"4000", "127.0.0.1", 4000},
+    };
+    for (const auto& c : cases) {
+        const auto line = DevsimCommandLine::parse({"--tcp", c.address});
+        ASSERT_EQ(line.outcome, Outcome::run) << c.address << ": " << line.error;
+        EXPECT_TRUE(line.tcp);
+        EXPECT_EQ(line.tcpHost, c.host) << c.address;
+        EXPECT_EQ(line.tcpPort, c.port) << c.address;
+    }
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--tcp"}, {"--tcp", "127.0.0.1:65536"}, {"--tcp", "127.0.0.1:x"}, {"--tcp", "0", "--stdio"}}) {
+        EXPECT_EQ(DevsimCommandLine::parse(arguments).outcome, Outcome::usageError) << arguments.back();
+    }
+}
+
 }  // namespace
 }  // namespace ferlo

@@ -1,0 +1,204 @@
+// The whole core over the TCP/IP link: the built simulator listens on
+// loopback, the link adds it by address, probes it, the device set connects,
+// browses, polls and writes, and then the simulator dies under it.
+
+#include "links/ioxsocket_communication_interface.h"
+#include "links/ioxsocket_connection.h"
+#include "links/qt_network_platform.h"
+#include "platform/qt_clock.h"
+#include "session/application_core.h"
+#include "session/credential_store.h"
+#include "session/in_memory_link.h"
+#include "session/password_store.h"
+#include "test_support.h"
+#include "tree/node_float.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ferlo {
+namespace {
+
+// Runs the event loop until `condition` holds or `limitMs` of real time passed.
+bool waitFor(const std::function<bool()>& condition, int limitMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Simulator {
+public:
+    Simulator() {
+        process_.setProgram(FERLO_DEVSIM_PROGRAM);
+        process_.setArguments({"--tcp", "127.0.0.1:0", "--fixture", "amp"});
+        process_.start();
+    }
+    ~Simulator() { kill(); }
+
+    // The port it chose, 0 when it did not say within the limit.
+    int port() {
+        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        QString err;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 10000) {
+            if (process_.state() == QProcess::NotRunning) return 0;
+            process_.waitForReadyRead(200);
+            err += QString::fromLocal8Bit(process_.readAllStandardError());
+            const auto match = listening.match(err);
+            if (match.hasMatch()) return match.captured(1).toInt();
+        }
+        return 0;
+    }
+
+    void kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+};
+
+TEST(TcpLink, AddByAddressConnectBrowsePollWriteAndLoseTheDevice) {
+    testing::TemporaryFolder documents("ferlo-tcp-link");
+    InMemoryCredentialStore credentials;
+    QtClock clock;
+    ApplicationCore core(clock, documents.path().string(), credentials);
+
+    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
+    auto* link = owned.get();
+    link->watchDeviceSet(core.connectionSet());
+    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+    interfaces.push_back(std::move(owned));
+    core.start(std::move(interfaces));
+
+    Simulator simulator;
+    const int port = simulator.port();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+
+    // By address: identity read over a short-lived connection.
+    std::optional<IoxSocketCommunicationInterface::AddResult> added;
+    link->addDeviceByAddress(address, [&](const auto& result) { added = result; });
+    ASSERT_TRUE(waitFor([&] { return added.has_value(); }, 12000));
+    ASSERT_TRUE(added->ok) << added->error;
+    const std::string id = "3C:71:BF:4A:2E:10";
+    EXPECT_EQ(added->physicalID, id);
+    EXPECT_EQ(added->name, "Ferlo FX50");
+
+    // The next probe lists it.
+    const auto listed = [&] { return core.scanDevices().hasDevice(id, *link); };
+    ASSERT_TRUE(waitFor(listed, 8000));
+    EXPECT_EQ(core.scanDevices().findDevice(id)->protocols.front().remoteId, address);
+
+    ConnectionsSet& devices = core.connectionSet();
+    devices.addConnection(id);
+    ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 10000));
+    EXPECT_TRUE(devices.isConnectedToInterface(id, link));
+
+    // The poll keeps the moving meters current.
+    auto* meter = dynamic_cast<NodeFloat*>(devices.getNodeFromPath(id, "root\\sys\\_meters\\_inL"));
+    ASSERT_NE(meter, nullptr);
+    const double first = meter->value;
+    EXPECT_TRUE(waitFor([&] { return meter->value != first; }, 5000));
+
+    nodeFloatTransmitData(devices, id, "root\\app\\volume", -3.25);
+    auto* volume = dynamic_cast<NodeFloat*>(devices.getNodeFromPath(id, "root\\app\\volume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(waitFor([&] { return volume->value == -3.25 && !volume->candidateValue; }, 5000));
+
+    // The device dies: the answer time-out closes the connection, and the
+    // first probe after that withdraws it.
+    simulator.kill();
+    EXPECT_TRUE(waitFor([&] { return !devices.isConnected(id); }, Connection::kAnswerTimeout + 3000));
+    EXPECT_TRUE(waitFor([&] { return !listed(); }, 8000));
+}
+
+// The socket connection alone against a plain server: long requests go out
+// whole and in order, answers in pieces are put together, and a refused
+// connect ends closed.
+TEST(TcpLink, SocketConnectionCarriesRequestsAndAnswersAndClosesOnRefusal) {
+    QtClock clock;
+    InMemoryPasswordStore passwords;
+    const ConnectionContext context{clock, passwords};
+    // The exchange wants a supported interface behind its connection.
+    InMemoryCommunicationInterface owner;
+    testing::CapturedLog log;
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            received += peer->readAll();
+            if (!received.endsWith('\0')) return;
+            // The answer in two pieces, the second a moment later.
+            peer->write("root\\sys\\_name:{\"value\":");
+            peer->flush();
+            QTimer::singleShot(50, peer, [&] { peer->write(QByteArray("\"Amp\"}\0", 8)); });
+        });
+    });
+
+    int disconnects = 0;
+    IoxSocketConnection connection(
+        context, "127.0.0.1:" + std::to_string(server.serverPort()), [] { return nullptr; },
+        [] { return std::string(); }, &owner, {}, [&] { ++disconnects; });
+    bool connected = false;
+    connection.connect([&] { connected = true; });
+    ASSERT_TRUE(waitFor([&] { return connected; }, 5000));
+    ASSERT_EQ(connection.connectionState, ConnectionCondition::connected);
+
+    // Three chunks of the base class's packet size.
+    const std::string request = "write root\\app\\text:{\"value\":\"" + std::string(2500, 'x') + "\"}";
+    std::optional<std::string> answer;
+    connection.writeAndWaitForResponse(request, {}, {}, [&](const std::string& text) { answer = text; });
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(*answer, "root\\sys\\_name:{\"value\":\"Amp\"}");
+    EXPECT_EQ(received.toStdString(), request + std::string(1, '\0'));
+
+    bool closed = false;
+    connection.closeConnection([&] { closed = true; });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(connection.connectionState, ConnectionCondition::idle);
+    EXPECT_EQ(disconnects, 1);
+    ASSERT_TRUE(waitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    // Nobody listens on the port any more: refused, closed, logged.
+    const auto port = server.serverPort();
+    server.close();
+    IoxSocketConnection refused(
+        context, "127.0.0.1:" + std::to_string(port), [] { return nullptr; }, [] { return std::string(); }, &owner, {},
+        [&] { ++disconnects; });
+    bool done = false;
+    refused.connect([&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, IoxSocketConnection::kConnectTimeout + 2000));
+    EXPECT_EQ(refused.connectionState, ConnectionCondition::idle);
+    EXPECT_EQ(disconnects, 2);
+    EXPECT_FALSE(log.startingWith("IoxSocketConnection - connect: error in socket connection. ").empty());
+}
+
+}  // namespace
+}  // namespace ferlo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
