@@ -1,6 +1,7 @@
 #include "links/qt_network_platform.h"
 
 #include "base/debug_log.h"
+#include "links/avahi_service_browser.h"
 #include "links/device_identifier.h"
 
 #include <QHostAddress>
@@ -71,9 +72,15 @@ bool QtConnectivityMonitor::start(Changed changed) {
     return true;
 }
 
+std::unique_ptr<ServiceBrowser> makePlatformServiceBrowser() {
+    if (auto browser = AvahiServiceBrowser::create()) return browser;
+    logLine("IoxSocketCommunicationInterface: no service discovery, devices are reached by address only");
+    return std::make_unique<NoServiceBrowser>();
+}
+
 IoxSocketCommunicationInterface::Platform makeQtNetworkPlatform(std::unique_ptr<ServiceBrowser> browser) {
     IoxSocketCommunicationInterface::Platform platform;
-    platform.browser = std::move(browser);
+    platform.browser = browser ? std::move(browser) : makePlatformServiceBrowser();
     platform.resolver = std::make_unique<QtHostResolver>();
     platform.prober = std::make_unique<QtProbeConnector>();
     platform.connectivity = std::make_unique<QtConnectivityMonitor>();

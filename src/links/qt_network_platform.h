@@ -38,8 +38,12 @@ private:
     QObject context_;
 };
 
-// The TCP/IP link's facilities on this platform. Discovery comes with the
-// DNS-SD backend; until it is given, devices are reached by address only.
+// Service discovery through the Avahi daemon; without one (no system bus, no
+// daemon) the link does without it and reaches devices by address only.
+std::unique_ptr<ServiceBrowser> makePlatformServiceBrowser();
+
+// The TCP/IP link's facilities on this platform; without a browser given, the
+// platform's own.
 IoxSocketCommunicationInterface::Platform makeQtNetworkPlatform(std::unique_ptr<ServiceBrowser> browser = nullptr);
 
 }  // namespace ferlo

@@ -66,6 +66,12 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
                 result.tcpPort = *port;
                 if (colon != std::string::npos && colon > 0) result.tcpHost = text->substr(0, colon);
             }
+        } else if (option == "--announce") {
+            result.announce = true;
+        } else if (option == "--announce-name") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.announceName = *text;
         } else if (option == "--fixture") {
             const auto text = value();
             ok = text && !text->empty();
@@ -113,6 +119,8 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
         return usageError("give the password either with --password or with --password-file, not both");
     if (!result.stdio && !result.tcp) return usageError("no transport: give --stdio or --tcp HOST:PORT");
     if (result.stdio && result.tcp) return usageError("one transport at a time: --stdio or --tcp, not both");
+    if (result.announce && !result.tcp) return usageError("--announce needs --tcp: it announces the TCP service");
+    if (!result.announceName.empty() && !result.announce) return usageError("--announce-name needs --announce");
     result.knobs.seed = result.seed;
     return result;
 }
@@ -140,6 +148,17 @@ Transport:
                            link (knobs apply per client; a dropped link closes
                            that client only); the program runs until it is
                            stopped
+  --announce               with --tcp: announce the device on the network as
+                           a DNS-SD service of type "_http._tcp" on the chosen
+                           port, with the TXT entries "id=ferlo",
+                           "MAC=<physical id from root\sys\_id>" and
+                           "name=<root\sys\_name>", through the Avahi daemon
+                           (the program ends with code 1 when there is none).
+                           "ferlo-devsim: announced as NAME" on standard error
+                           tells when it is out. Announce only where multicast
+                           may go: inside a network namespace of your own
+  --announce-name TEXT     the service name (default: "<name> on port <port>";
+                           a name already taken gets " #2" and so on)
 
 Device:
   --fixture NAME|PATH      the device's tree (default: amp):

@@ -25,6 +25,10 @@ struct DevsimCommandLine {
     bool tcp = false;
     std::string tcpHost = "127.0.0.1";
     int tcpPort = 0;
+    // --announce: publish the TCP service over DNS-SD, under this name when
+    // given (else one made from the device's name and the port).
+    bool announce = false;
+    std::string announceName;
     std::uint64_t seed = 1;
     Millis liveInterval = 200;
     StreamKnobs knobs;

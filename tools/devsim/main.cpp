@@ -2,13 +2,16 @@
 // application, ferloctl and the integration tests to talk to.
 
 #include "base/debug_log.h"
+#include "devsim/avahi_announcer.h"
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
 #include "devsim/devsim_command_line.h"
 #include "devsim/simulator_stream.h"
 #include "devsim/stdio_transport.h"
 #include "devsim/tcp_transport.h"
+#include "links/device_identifier.h"
 #include "platform/qt_clock.h"
+#include "tree/node_item.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +46,23 @@ std::optional<std::string> readPasswordFile(const std::string& path) {
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// The text value of an item node of the device, empty when there is none.
+std::string itemValue(const DeviceSimulator& device, const std::string& path) {
+    const auto* item = dynamic_cast<const NodeItem*>(device.node(path));
+    return item != nullptr ? item->value : std::string();
+}
+
+// What the application looks for in the announcement: "id", "MAC", "name".
+std::optional<std::vector<std::string>> announcementTxt(const DeviceSimulator& device, std::string& error) {
+    const std::string id = itemValue(device, "root\\sys\\_id");
+    const auto physicalId = physicalIdFromDeviceId(id);
+    if (!physicalId) {
+        error = "no hardware address in root\\sys\\_id (\"" + id + "\")";
+        return std::nullopt;
+    }
+    return std::vector<std::string>{"id=ferlo", "MAC=" + *physicalId, "name=" + itemValue(device, "root\\sys\\_name")};
 }
 
 }  // namespace
@@ -97,6 +117,36 @@ int main(int argc, char** argv) {
         // Tests read the port from this line: it goes out whole and at once.
         std::fprintf(stderr, "ferlo-devsim: listening on %s\n", server.listeningAddress().c_str());
         std::fflush(stderr);
+
+        std::unique_ptr<AvahiAnnouncer> announcer;
+        if (commandLine.announce) {
+            const std::string address = server.listeningAddress();
+            const int port = std::stoi(address.substr(address.rfind(':') + 1));
+            std::string error;
+            const auto txt = announcementTxt(*device, error);
+            if (!txt) {
+                std::fprintf(stderr, "ferlo-devsim: can't announce: %s\n", error.c_str());
+                return kExitUsage;
+            }
+            const std::string name = !commandLine.announceName.empty()
+                                         ? commandLine.announceName
+                                         : itemValue(*device, "root\\sys\\_name") + " on port " + std::to_string(port);
+            announcer = std::make_unique<AvahiAnnouncer>(
+                name, "_http._tcp", port, *txt,
+                [](const std::string& serviceName) {
+                    // Tests wait for this line before they browse.
+                    std::fprintf(stderr, "ferlo-devsim: announced as %s\n", serviceName.c_str());
+                    std::fflush(stderr);
+                },
+                [](const std::string& reason) {
+                    std::fprintf(stderr, "ferlo-devsim: the announcement failed: %s\n", reason.c_str());
+                    QCoreApplication::exit(kExitLinkFailed);
+                });
+            if (!announcer->start(error)) {
+                std::fprintf(stderr, "ferlo-devsim: can't announce: %s\n", error.c_str());
+                return kExitLinkFailed;
+            }
+        }
         return app.exec();
     }
 

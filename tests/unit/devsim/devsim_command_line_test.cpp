@@ -83,5 +83,26 @@ TEST(DevsimCommandLine, TcpTakesAnAddressOnLoopbackByDefault) {
     }
 }
 
+TEST(DevsimCommandLine, AnnounceGoesWithTcpOnly) {
+    const auto named = DevsimCommandLine::parse({"--tcp", "0", "--announce", "--announce-name", "Bench amp"});
+    ASSERT_EQ(named.outcome, Outcome::run) << named.error;
+    EXPECT_TRUE(named.announce);
+    EXPECT_EQ(named.announceName, "Bench amp");
+    const auto plain = DevsimCommandLine::parse({"--tcp", "0", "--announce"});
+    ASSERT_EQ(plain.outcome, Outcome::run) << plain.error;
+    EXPECT_EQ(plain.announceName, "");
+    EXPECT_FALSE(DevsimCommandLine::parse({"--tcp", "0"}).announce);
+
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--stdio", "--announce"},                            // nothing to announce
+             {"--tcp", "0", "--announce-name", "Bench amp"},       // a name without the announcement
+             {"--tcp", "0", "--announce", "--announce-name", ""},  // DNS-SD has no empty names
+             {"--tcp", "0", "--announce", "--announce-name"}}) {   // missing value
+        const auto line = DevsimCommandLine::parse(arguments);
+        EXPECT_EQ(line.outcome, Outcome::usageError) << arguments.back();
+        EXPECT_FALSE(line.error.empty());
+    }
+}
+
 }  // namespace
 }  // namespace ferlo
