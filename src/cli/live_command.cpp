@@ -94,6 +94,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
         std::string value;
         if (a == "--sim") {
             if (!takeValue(options.sim)) return "--sim needs a FIXTURE (amp, roaster or a file)";
+        } else if (a == "--tcp") {
+            if (!takeValue(options.tcp)) return "--tcp needs a HOST:PORT";
         } else if (a == "--sim-password") {
             if (!takeValue(options.simPassword)) return "--sim-password needs a TEXT";
         } else if (a == "--password") {
@@ -115,7 +117,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             options.arguments.push_back(a);
         }
     }
-    if (options.sim.empty()) return "a link is needed: --sim FIXTURE";
+    if (options.sim.empty() == options.tcp.empty()) return "one link is needed: --sim FIXTURE or --tcp HOST:PORT";
+    if (!options.simPassword.empty() && options.sim.empty()) return "--sim-password goes with --sim";
     const auto n = options.arguments.size();
     if (command == "browse" && n != 0) return "browse takes no PATH";
     if ((command == "get" || command == "trigger") && n != 1) return command + " needs exactly one PATH";
@@ -124,19 +127,77 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
     return options;
 }
 
+namespace {
+
+class SimulatorLinkSetup final : public LinkSetup {
+public:
+    SimulatorLinkSetup(Clock& clock, std::string fixture, std::string password, std::string programFolder)
+        : clock_(clock),
+          fixture_(std::move(fixture)),
+          password_(std::move(password)),
+          programFolder_(std::move(programFolder)) {}
+
+    void start(ApplicationCore& core, Done done) override {
+        const auto path = bundledFixturePath(fixture_, programFolder_);
+        // The simulated device moves its live values with the clock, as a real one does.
+        SimulatorOptions simulatorOptions;
+        simulatorOptions.liveInterval = 200;
+        simulatorOptions.password = password_;
+        simulator_ = DeviceSimulator::fromFile(path, clock_, simulatorOptions);
+        if (!simulator_) {
+            done(Reached{"", "no device in " + path, true});
+            return;
+        }
+        deviceEnd_ = std::make_unique<InMemoryDeviceEnd>(clock_, simulator_);
+        const auto physicalID = simulatedPhysicalID(*simulator_);
+
+        auto link = std::make_unique<InMemoryCommunicationInterface>(clock_, "InMemoryCommunicationInterface", 2);
+        std::string name = "simulator";
+        if (auto* deviceName = dynamic_cast<NodeItem*>(simulator_->node("root\\sys\\_name"))) name = deviceName->value;
+        link->addReachableDevice(physicalID, name, "sim:" + fixture_, *deviceEnd_);
+        std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+        interfaces.push_back(std::move(link));
+        core.start(std::move(interfaces));
+        done(Reached{physicalID, "", false});
+    }
+    std::string describe() const override { return "the simulated device"; }
+
+private:
+    Clock& clock_;
+    std::string fixture_;
+    std::string password_;
+    std::string programFolder_;
+    std::shared_ptr<DeviceSimulator> simulator_;
+    std::unique_ptr<InMemoryDeviceEnd> deviceEnd_;
+};
+
+}  // namespace
+
+std::unique_ptr<LinkSetup> makeSimulatorLinkSetup(Clock& clock, std::string fixture, std::string password,
+                                                  std::string programFolder) {
+    return std::make_unique<SimulatorLinkSetup>(clock, std::move(fixture), std::move(password),
+                                                std::move(programFolder));
+}
+
 struct LiveCommand::World {
     World(Clock& c, CredentialStore& credentials, LiveOptions o, std::string folder, std::ostream& output,
-          std::ostream& errors, Finished f)
+          std::ostream& errors, Finished f, std::unique_ptr<LinkSetup> l)
         : clock(c),
           options(std::move(o)),
           programFolder(std::move(folder)),
           out(output),
           err(errors),
           finished(std::move(f)),
-          core(c, options.storeFolder, credentials) {}
+          core(c, options.storeFolder, credentials),
+          link(std::move(l)) {
+        if (!link && !options.sim.empty())
+            link = makeSimulatorLinkSetup(c, options.sim, options.simPassword, programFolder);
+    }
 
     void start();
+    void reached(const LinkSetup::Reached& result);
     void waitFor(std::function<bool()> condition, Millis timeout, std::function<void()> then, std::string failure);
+    Millis remaining() const { return std::max<Millis>(connectDeadline - clock.now(), 0); }
     void connected();
     void secured();
     void runWrite(Node& node);
@@ -167,9 +228,10 @@ struct LiveCommand::World {
     std::ostream& err;
     Finished finished;
     ApplicationCore core;
-    std::shared_ptr<DeviceSimulator> simulator;
-    std::unique_ptr<InMemoryDeviceEnd> deviceEnd;
+    std::unique_ptr<LinkSetup> link;
     std::string physicalID;
+    Millis connectDeadline = 0;
+    bool linkAnswered = false;
     std::unique_ptr<Timer> ticker;
     std::vector<Subscription> subscriptions;
     bool done = false;
@@ -189,33 +251,40 @@ void LiveCommand::World::waitFor(std::function<bool()> condition, Millis timeout
 }
 
 void LiveCommand::World::start() {
-    const auto path = bundledFixturePath(options.sim, programFolder);
-    // The simulated device moves its live values with the clock, as a real one does.
-    SimulatorOptions simulatorOptions;
-    simulatorOptions.liveInterval = 200;
-    simulatorOptions.password = options.simPassword;
-    auto made = DeviceSimulator::fromFile(path, clock, simulatorOptions);
-    if (!made) {
-        usage("no device in " + path);
+    if (!link) {
+        usage("this program has no link for --tcp");
         return;
     }
-    simulator = std::move(made);
-    deviceEnd = std::make_unique<InMemoryDeviceEnd>(clock, simulator);
-    physicalID = simulatedPhysicalID(*simulator);
+    connectDeadline = clock.now() + options.connectTimeout;
+    // A link that never answers is as good as an unreachable device.
+    waitFor([this] { return linkAnswered; }, options.connectTimeout, [] {}, "no answer from " + link->describe());
+    link->start(core, [this](const LinkSetup::Reached& result) {
+        if (linkAnswered || done) return;
+        linkAnswered = true;
+        reached(result);
+    });
+}
 
-    auto link = std::make_unique<InMemoryCommunicationInterface>(clock, "InMemoryCommunicationInterface", 2);
-    std::string name = "simulator";
-    if (auto* deviceName = dynamic_cast<NodeItem*>(simulator->node("root\\sys\\_name"))) name = deviceName->value;
-    link->addReachableDevice(physicalID, name, "sim:" + options.sim, *deviceEnd);
-    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
-    interfaces.push_back(std::move(link));
-    core.start(std::move(interfaces));
+// The supervisor connects only devices the scan list holds: a network device
+// is listed once its first probe answered.
+void LiveCommand::World::reached(const LinkSetup::Reached& result) {
+    if (result.physicalID.empty()) {
+        if (result.usage) usage(result.error);
+        else fail("cannot reach " + link->describe() + ": " + result.error);
+        return;
+    }
+    physicalID = result.physicalID;
     if (options.password) core.storageEngine().cachePassword(physicalID, *options.password);
-
-    core.connectionSupervisor().requestConnection(physicalID);
-    auto& devices = core.connectionSet();
-    waitFor([this, &devices] { return devices.isBrowsed(physicalID); }, options.connectTimeout,
-            [this] { connected(); }, "could not connect to the simulated device " + physicalID);
+    auto& scan = core.scanDevices();
+    waitFor([this, &scan] { return scan.findDevice(physicalID) != nullptr; }, remaining(),
+            [this] {
+                core.connectionSupervisor().requestConnection(physicalID);
+                auto& devices = core.connectionSet();
+                waitFor([this, &devices] { return devices.isBrowsed(physicalID); }, remaining(),
+                        [this] { connected(); },
+                        "could not connect to " + link->describe() + " (" + physicalID + ")");
+            },
+            link->describe() + " (" + physicalID + ") does not answer");
 }
 
 void LiveCommand::World::connected() {
@@ -372,9 +441,9 @@ void LiveCommand::World::watch() {
 }
 
 LiveCommand::LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,
-                         std::ostream& out, std::ostream& err, Finished finished)
+                         std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link)
     : world_(std::make_unique<World>(clock, credentials, std::move(options), std::move(programFolder), out, err,
-                                     std::move(finished))) {}
+                                     std::move(finished), std::move(link))) {}
 
 LiveCommand::~LiveCommand() = default;
 

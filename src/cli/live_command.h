@@ -12,6 +12,7 @@
 
 namespace ferlo {
 
+class ApplicationCore;
 class CredentialStore;
 
 // A command that talks to a device: browse, get, set, trigger, watch.
@@ -19,6 +20,7 @@ struct LiveOptions {
     std::string command;
     std::vector<std::string> arguments;  // the command's own (paths, values)
     std::string sim;                     // fixture of the in-process simulator
+    std::string tcp;                     // HOST:PORT of a network device
     std::string simPassword;             // protects the simulated device ("" = open)
     std::optional<std::string> password;
     std::string storeFolder;  // "" = the user's documents folder
@@ -33,16 +35,42 @@ bool isLiveCommand(const std::string& command);
 std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& command,
                                                           const std::vector<std::string>& arguments);
 
+// Puts the device of a live command in reach: gives the core the link's
+// interfaces, starts it and finds the device. The in-process simulator is one
+// such link; the network one needs the platform's sockets and lives with the
+// program.
+class LinkSetup {
+public:
+    struct Reached {
+        std::string physicalID;  // "" when the device could not be reached
+        std::string error;       // why, for the user
+        bool usage = false;      // the command line named something that is not there
+    };
+    using Done = std::function<void(const Reached& reached)>;
+
+    virtual ~LinkSetup() = default;
+    // Starts the core with the link's interfaces (unless the link cannot even
+    // be set up); `done` once, possibly from inside this call.
+    virtual void start(ApplicationCore& core, Done done) = 0;
+    // The device as messages name it, e.g. "the device at 10.0.0.5:80".
+    virtual std::string describe() const = 0;
+};
+
+// The simulated device of --sim, in-process, moving with `clock`.
+std::unique_ptr<LinkSetup> makeSimulatorLinkSetup(Clock& clock, std::string fixture, std::string password,
+                                                  std::string programFolder);
+
 // Runs one live command on the application's own core: the local store, the
 // device set and the supervisor connect the device, and the node types' write
 // routines do the writing. Everything waits on the clock, so tests run it in
-// virtual time. `finished` gets the exit code once.
+// virtual time. `finished` gets the exit code once. Without a `link`, the
+// simulator of options.sim is used.
 class LiveCommand {
 public:
     using Finished = std::function<void(int exitCode)>;
 
     LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,
-                std::ostream& out, std::ostream& err, Finished finished);
+                std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link = nullptr);
     ~LiveCommand();
     LiveCommand(const LiveCommand&) = delete;
     LiveCommand& operator=(const LiveCommand&) = delete;

@@ -4,6 +4,7 @@
 #include "cli/cli_io.h"
 #include "cli/inspect_command.h"
 #include "cli/live_command.h"
+#include "cli/tcp_link_setup.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qt_clock.h"
 #include "platform/user_folders.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ Commands:
   token-hash TEXT
       Print the session hash of TEXT (16 lower-case hexadecimal digits), the
       value device firmware must compute for the same text.
+  discover [--seconds N]
+      Run network service discovery for N seconds (default 5) and print one
+      JSON object per device found: "physical_id", "name", "address".
 
 Commands on a device (a link option is needed):
   browse                      print the device's tree, one JSON object per node
@@ -42,6 +48,8 @@ Commands on a device (a link option is needed):
 Options of the device commands (anywhere on the line; "-3.25" is a value):
   --sim FIXTURE               the simulated device in-process: amp, roaster or a
                               saved browse response
+  --tcp HOST:PORT             a network device, added by its address (which the
+                              local store remembers for later runs)
   --sim-password TEXT         protect the simulated device with this password
   --password TEXT             the device password; kept in the credential store
                               like the application's password prompt does
@@ -67,13 +75,49 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     if (options.storeFolder.empty()) options.storeFolder = ferlo::documentsFolder();
     ferlo::QtClock clock;
     ferlo::KeychainCredentialStore credentials;
-    ferlo::LiveCommand live(clock, credentials, std::move(options), QCoreApplication::applicationDirPath().toStdString(),
-                            std::cout, std::cerr, [](int code) {
-                                std::cout.flush();
-                                QCoreApplication::exit(code);
-                            });
+    std::unique_ptr<ferlo::LinkSetup> link;
+    if (!options.tcp.empty()) link = ferlo::makeTcpLinkSetup(clock, options.tcp);
+    int exitCode = ferlo::kExitDone;
+    bool finished = false;
+    const auto programFolder = QCoreApplication::applicationDirPath().toStdString();
+    ferlo::LiveCommand live(
+        clock, credentials, std::move(options), programFolder, std::cout, std::cerr,
+        [&](int code) {
+            std::cout.flush();
+            exitCode = code;
+            finished = true;
+            QCoreApplication::exit(code);
+        },
+        std::move(link));
     live.start();
-    return QCoreApplication::exec();
+    // A command that fails at once is over before the event loop runs, and
+    // exit() does nothing then.
+    return finished ? exitCode : QCoreApplication::exec();
+}
+
+int runDiscover(int argc, char** argv, const std::vector<std::string>& args) {
+    ferlo::Millis duration = 5000;
+    if (!args.empty()) {
+        if (args.size() != 2 || args[0] != "--seconds") return ferlo::usageError("discover takes only --seconds N");
+        char* end = nullptr;
+        const double seconds = std::strtod(args[1].c_str(), &end);
+        if (args[1].empty() || end != args[1].c_str() + args[1].size() || !(seconds >= 0) || seconds > 3600)
+            return ferlo::usageError("--seconds needs a number of seconds, not " + args[1]);
+        duration = static_cast<ferlo::Millis>(seconds * 1000);
+    }
+    ferlo::setDebugPrintSink([](std::string_view) {});
+    QCoreApplication app(argc, argv);
+    ferlo::QtClock clock;
+    int exitCode = ferlo::kExitDone;
+    bool finished = false;
+    ferlo::DiscoverCommand discover(clock, duration, std::cout, std::cerr, [&](int code) {
+        std::cout.flush();
+        exitCode = code;
+        finished = true;
+        QCoreApplication::exit(code);
+    });
+    discover.start();
+    return finished ? exitCode : QCoreApplication::exec();
 }
 
 }  // namespace
@@ -93,6 +137,7 @@ int main(int argc, char** argv) {
         std::cout << ferlo::hashString(args.front()) << '\n';
         return ferlo::kExitDone;
     }
+    if (command == "discover") return runDiscover(argc, argv, args);
     if (ferlo::isLiveCommand(command)) return runLive(argc, argv, command, args);
     return ferlo::usageError("unknown command: " + command);
 }

@@ -6,6 +6,7 @@
 #include "links/ioxsocket_connection.h"
 #include "session/connections_set.h"
 #include "session/scan_devices_list.h"
+#include "session/storage_engine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,12 @@ void IoxSocketCommunicationInterface::initScanEngine(ScanDevicesList& scanDevice
             if (!alive.expired()) onServiceResolved(service);
         },
         [](const std::string& errorName) { logLine("TcpIp stream error: " + errorName); });
+    // The store is loaded after the links have been started: its addresses
+    // are taken on the next turn of the event loop rather than 5 s later.
+    clock_.callLater(0, [this, alive] {
+        if (alive.expired()) return;
+        for (const auto& descriptor : restoreRememberedAddresses()) probe(descriptor);
+    });
     restartRequested = true;
     tcpIpTasks([this, alive, done = std::move(done)] {
         if (alive.expired()) return;
@@ -144,6 +151,7 @@ void IoxSocketCommunicationInterface::tcpIpTasks(Done done) {
 
 void IoxSocketCommunicationInterface::probeHistory() {
     if (scanDevices_ == nullptr) return;
+    restoreRememberedAddresses();
     // A probe result may change the history; this run probes what it saw.
     const auto descriptors = historyList;
     for (const auto& descriptor : descriptors) probe(descriptor);
@@ -234,6 +242,27 @@ void IoxSocketCommunicationInterface::remember(const TcpIpDeviceDescriptor& desc
     }
     historyList.push_back(descriptor);
     logLine("IoxSocketCommunicationInterface: added to historyList " + descriptor.mac);
+}
+
+std::vector<TcpIpDeviceDescriptor> IoxSocketCommunicationInterface::restoreRememberedAddresses() {
+    std::vector<TcpIpDeviceDescriptor> restored;
+    if (store_ == nullptr || storeRestored_ || !store_->isLoaded()) return restored;
+    storeRestored_ = true;
+    for (const auto& [mac, address] : store_->tcpAddresses()) {
+        // What discovery or the user told this session is newer than the store.
+        const bool known = std::any_of(historyList.begin(), historyList.end(), [&](const auto& d) {
+            return d.mac == mac || d.address == address;
+        });
+        if (known) continue;
+        // The store keeps no device name: the alias, or the identifier, stands
+        // in for it until the device is browsed.
+        auto name = store_->getAlias(mac);
+        if (name.empty()) name = mac;
+        restored.push_back(TcpIpDeviceDescriptor{mac, name, address});
+        historyList.push_back(restored.back());
+        logLine("IoxSocketCommunicationInterface: remembered address put back in historyList " + mac);
+    }
+    return restored;
 }
 
 std::unique_ptr<Connection> IoxSocketCommunicationInterface::createConnection(
@@ -332,6 +361,7 @@ void IoxSocketCommunicationInterface::finishAdd(const std::shared_ptr<AddAttempt
         result.physicalID = attempt->physicalID;
         result.name = attempt->name;
         remember(TcpIpDeviceDescriptor{result.physicalID, result.name, result.address});
+        if (store_ != nullptr) store_->cacheTcpAddress(result.physicalID, result.address);
     } else {
         result.error = error;
         logLine("IoxSocketCommunicationInterface (" + toASCIIString(attempt->requested) +

@@ -17,6 +17,7 @@ namespace ferlo {
 
 class ConnectionsSet;
 class ScanDevicesList;
+class StorageEngine;
 
 // One network device the link has heard of.
 struct TcpIpDeviceDescriptor {
@@ -108,7 +109,14 @@ public:
     // listing; the history takes it at once.
     void addDeviceByAddress(const std::string& hostAndPort, AddDone done);
 
-    // Every device learnt since start, in memory only.
+    // Devices added by address are remembered in the local store, and those
+    // remembered in earlier runs go back into the history as soon as the store
+    // is loaded (the core loads it right after starting the links), so a
+    // device added once is probed and found again. Set before initScanEngine();
+    // the store outlives the link.
+    void rememberAddressesIn(StorageEngine& store) { store_ = &store; }
+
+    // Every device learnt since start (and every remembered address).
     std::vector<TcpIpDeviceDescriptor> historyList;
     bool restartRequested = false;
     bool discoveryRunning = false;
@@ -119,6 +127,8 @@ private:
     void probeHistory();
     void probe(const TcpIpDeviceDescriptor& descriptor);
     void remember(const TcpIpDeviceDescriptor& descriptor);
+    // The remembered addresses not yet in the history, once the store is loaded.
+    std::vector<TcpIpDeviceDescriptor> restoreRememberedAddresses();
     DeviceLinkUse deviceUse(const std::string& physicalID) const;
     void readIdentity(const std::shared_ptr<AddAttempt>& attempt);
     void readNode(const std::shared_ptr<AddAttempt>& attempt, const std::string& path,
@@ -129,6 +139,8 @@ private:
     Platform platform_;
     DeviceUseQuery deviceUse_;
     ScanDevicesList* scanDevices_ = nullptr;
+    StorageEngine* store_ = nullptr;
+    bool storeRestored_ = false;
     std::unique_ptr<Timer> taskTimer_;
     // The short-lived connections of addDeviceByAddress need a password store;
     // the two reads they make are open on a locked device too.

@@ -30,6 +30,7 @@ constexpr char kPhysicalIDKey[] = "physical_id";
 constexpr char kAliasKey[] = "alias";
 constexpr char kFavouriteKey[] = "favourite";
 constexpr char kBrowseResponseKey[] = "browse_response";
+constexpr char kTcpAddressKey[] = "tcp_address";
 // Older versions kept the password in the file in the clear.
 constexpr char kPasswordKey[] = "password";
 
@@ -203,6 +204,28 @@ std::string StorageEngine::getBrowseResponse(const std::string& physicalID) cons
 
 void StorageEngine::cacheBrowseResponse(const std::string& physicalID, const std::string& text) {
     setKey(physicalID, kBrowseResponseKey, text);
+}
+
+std::string StorageEngine::getTcpAddress(const std::string& physicalID) const {
+    return stringOr(findRecord(physicalID), kTcpAddressKey);
+}
+
+void StorageEngine::cacheTcpAddress(const std::string& physicalID, const std::string& address) {
+    setKey(physicalID, kTcpAddressKey, address);
+}
+
+std::map<std::string, std::string> StorageEngine::tcpAddresses() const {
+    std::map<std::string, std::string> addresses;
+    for (const auto& record : records_) {
+        if (!record.is_object()) continue;
+        const auto id = record.find(kPhysicalIDKey);
+        if (id == record.end() || !id->is_string()) continue;
+        // A duplicate record answers nothing through the getters: the first one counts.
+        const auto physicalID = id->get<std::string>();
+        const auto address = getTcpAddress(physicalID);
+        if (!address.empty()) addresses.emplace(physicalID, address);
+    }
+    return addresses;
 }
 
 // ---- load ------------------------------------------------------------------

@@ -71,6 +71,13 @@ public:
     std::string getBrowseResponse(const std::string& physicalID) const;
     void cacheBrowseResponse(const std::string& physicalID, const std::string& text);
 
+    // The "ip:port" a network device was last reached at by its address; ""
+    // when missing or not a string.
+    std::string getTcpAddress(const std::string& physicalID) const;
+    void cacheTcpAddress(const std::string& physicalID, const std::string& address);
+    // Every device with a remembered address: physical identifier -> address.
+    std::map<std::string, std::string> tcpAddresses() const;
+
     // The folder the store lives in ("" when there is none); the logo cache
     // keeps its files there too.
     const std::string& applicationPrivateDirectory() const { return folder_; }

@@ -3,6 +3,10 @@
 #include "base/debug_log.h"
 #include "base/virtual_clock.h"
 #include "cli/cli_io.h"
+#include "devsim/bundled_fixtures.h"
+#include "devsim/device_simulator.h"
+#include "session/application_core.h"
+#include "session/in_memory_link.h"
 #include "session/credential_store.h"
 #include "test_support.h"
 
@@ -28,7 +32,12 @@ TEST(LiveArguments, OptionsValuesAndUsageErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"get", {"root\\x"}, "a link is needed: --sim FIXTURE"},
+        {"get", {"root\\x"}, "one link is needed: --sim FIXTURE or --tcp HOST:PORT"},
+        {"get",
+         {"root\\x", "--sim", "amp", "--tcp", "10.0.0.5:80"},
+         "one link is needed: --sim FIXTURE or --tcp HOST:PORT"},
+        {"get", {"root\\x", "--tcp"}, "--tcp needs a HOST:PORT"},
+        {"get", {"root\\x", "--tcp", "10.0.0.5:80", "--sim-password", "a"}, "--sim-password goes with --sim"},
         {"get", {"root\\x", "--sim"}, "--sim needs a FIXTURE (amp, roaster or a file)"},
         {"get", {"--sim", "amp"}, "get needs exactly one PATH"},
         {"set", {"root\\x", "--sim", "amp"}, "set needs a PATH and a VALUE"},
@@ -59,7 +68,8 @@ protected:
         out.str("");
         err.str("");
         std::optional<int> code;
-        LiveCommand live(clock, credentials, std::get<LiveOptions>(parsed), "", out, err, [&](int c) { code = c; });
+        LiveCommand live(clock, credentials, std::get<LiveOptions>(parsed), "", out, err, [&](int c) { code = c; },
+                         makeLink ? makeLink() : nullptr);
         live.start();
         for (Millis waited = 0; !code && waited < limit; waited += 20) clock.advance(20);
         return code.value_or(-1);
@@ -71,6 +81,7 @@ protected:
     testing::TemporaryFolder temporary{"ferloctl-test"};
     const std::filesystem::path& folder = temporary.path();
     std::ostringstream out, err;
+    std::function<std::unique_ptr<LinkSetup>()> makeLink;  // none: the simulator of --sim
 };
 
 TEST_F(LiveRun, GetBrowseAndSetGoThroughTheApplicationsRules) {
@@ -126,6 +137,76 @@ TEST_F(LiveRun, WatchPrintsChangesUntilItsTimeIsUp) {
     const auto lines = lineCount(out.str());
     EXPECT_GT(lines, 2) << out.str();
     EXPECT_EQ(out.str().rfind(R"({"path":"root\\sys\\_meters\\_inL","value":)", 0), 0u) << out.str();
+}
+
+// A link like the network one, in virtual time: the amplifier answers at its
+// address after `answerAfter` (never when none), and its probe lists it in the
+// scan list `listedAfter` later (never when none).
+class ScriptedLinkSetup final : public LinkSetup {
+public:
+    struct Script {
+        std::optional<Millis> answerAfter;
+        std::string error;
+        std::optional<Millis> listedAfter;
+    };
+    ScriptedLinkSetup(Clock& clock, Script script) : clock_(clock), script_(std::move(script)) {}
+
+    void start(ApplicationCore& core, Done done) override {
+        simulator_ = DeviceSimulator::fromFile(bundledFixturePath("amp", ""), clock_, SimulatorOptions{});
+        deviceEnd_ = std::make_unique<InMemoryDeviceEnd>(clock_, simulator_);
+        auto link = std::make_unique<InMemoryCommunicationInterface>(clock_, "Scripted", 2);
+        link_ = link.get();
+        std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+        interfaces.push_back(std::move(link));
+        core.start(std::move(interfaces));
+        if (!script_.answerAfter) return;
+        clock_.callLater(*script_.answerAfter, [this, done] {
+            if (!script_.error.empty()) {
+                done(Reached{"", script_.error, false});
+                return;
+            }
+            if (script_.listedAfter) {
+                clock_.callLater(*script_.listedAfter,
+                                 [this] { link_->addReachableDevice(physicalID_, "amp", "test:1", *deviceEnd_); });
+            }
+            done(Reached{physicalID_, "", false});
+        });
+    }
+    std::string describe() const override { return "the device at test:1"; }
+
+private:
+    Clock& clock_;
+    Script script_;
+    std::shared_ptr<DeviceSimulator> simulator_;
+    std::unique_ptr<InMemoryDeviceEnd> deviceEnd_;
+    InMemoryCommunicationInterface* link_ = nullptr;
+    // The hardware address the amplifier fixture's "_id" ends with.
+    const std::string physicalID_ = "3C:71:BF:4A:2E:10";
+};
+
+TEST_F(LiveRun, DeviceOnALinkIsConnectedOnceListedOrFailsClearly) {
+    struct Case {
+        const char* name;
+        ScriptedLinkSetup::Script script;
+        int exitCode;
+        const char* printed;  // on standard output when done, else on standard error
+    };
+    const Case cases[] = {
+        {"listed a while after it answered", {100, "", 1500}, kExitDone, R"("path":"root\\sys\\_name")"},
+        {"unreachable", {300, "unreachable", {}}, kExitDeviceFailed, "cannot reach the device at test:1: unreachable"},
+        {"the link never answers", {{}, "", {}}, kExitDeviceFailed, "no answer from the device at test:1"},
+        {"never listed", {100, "", {}}, kExitDeviceFailed, ") does not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeLink = [&] { return std::make_unique<ScriptedLinkSetup>(clock, c.script); };
+        const Millis started = clock.now();
+        EXPECT_EQ(run("get", {"root\\sys\\_name", "--tcp", "test:1", "--timeout", "3"}), c.exitCode);
+        const auto& printed = c.exitCode == kExitDone ? out.str() : err.str();
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        // However it fails, it gives up within its --timeout.
+        EXPECT_LE(clock.now() - started, 3000 + 40);
+    }
 }
 
 }  // namespace

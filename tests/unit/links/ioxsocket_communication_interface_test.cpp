@@ -4,6 +4,7 @@
 #include "links/ioxsocket_connection.h"
 #include "session/in_memory_link.h"
 #include "session/scan_devices_list.h"
+#include "session/storage_engine.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,50 @@ TEST_F(IoxSocketInterfaceTest, AddingByAddressReadsIdentityIntoTheHistory) {
     clock.advance(IoxSocketCommunicationInterface::kTaskInterval);
     ASSERT_NE(listed("A3:C7:1B:F4:A2:E1"), nullptr);
     EXPECT_EQ(scan.findDevice("A3:C7:1B:F4:A2:E1")->name, "Stage amp");
+}
+
+// The core loads the store only after the links have started; the
+// remembered addresses must still be probed at once, not a task interval later.
+TEST_F(IoxSocketInterfaceTest, RememberedAddressesAreProbedAgainInTheNextRun) {
+    testing::TemporaryFolder folder("ferlo-links-test");
+    {
+        StorageEngine earlierRun(folder.path().string(), nullptr);
+        earlierRun.init();
+        earlierRun.cacheTcpAddress(kMacA, "127.0.0.1:9005");
+        earlierRun.cacheAlias(kMacA, "Stage");
+        earlierRun.cacheTcpAddress(kMacB, "127.0.0.9:80");
+    }
+    StorageEngine store(folder.path().string(), nullptr);
+    link->rememberAddressesIn(store);
+    prober->outcomes["127.0.0.1:9005"] = ProbeOutcome::reachable;
+    start();
+    // Discovery is newer than the store: its address for B wins.
+    browser->announce(service("roaster.local", 80, txtOf(kMacB, "Roaster")));
+    EXPECT_EQ(link->historyList.size(), 1u);
+
+    store.init();
+    clock.advance(10);
+    ASSERT_NE(listed(kMacA), nullptr);
+    EXPECT_EQ(listed(kMacA)->remoteId, "127.0.0.1:9005");
+    EXPECT_EQ(scan.findDevice(kMacA)->name, "Stage");
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.2:80"},
+                                                                     {kMacA, "Stage", "127.0.0.1:9005"}}));
+
+    // Added again at a new address: the store follows.
+    InMemoryDeviceEnd amp(clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
+                              if (request == "read root\\sys\\_id")
+                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-A3C71BF4A2E1"})");
+                              if (request == "read root\\sys\\_name")
+                                  return std::string(R"(root\sys\_name:{"value":"Stage amp"})");
+                              return std::string();
+                          }));
+    devices["127.0.0.1:9000"] = &amp;
+    std::optional<IoxSocketCommunicationInterface::AddResult> result;
+    link->addDeviceByAddress("amp.local:9000", [&](const auto& r) { result = r; });
+    clock.advance(Connection::kAnswerTimeout);
+    ASSERT_TRUE(result && result->ok);
+    EXPECT_EQ(store.getTcpAddress(kMacA), "127.0.0.1:9000");
+    EXPECT_EQ(store.getTcpAddress(kMacB), "127.0.0.9:80");
 }
 
 TEST(IoxSocketConnection, ConnectionIdGivesAddressOrClosesAtOnce) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -202,6 +203,8 @@ TEST_F(StorageEngineTest, OnlySetFavouriteNotifiesAndEverySetterWrites) {
          R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","alias":""})", 0},
         {"browse response", [](StorageEngine& s) { s.cacheBrowseResponse(kA, "root:{\"a\":1}"); },
          R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{\"a\":1}"})", 0},
+        {"tcp address", [](StorageEngine& s) { s.cacheTcpAddress(kA, "127.0.0.1:9000"); },
+         R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}","tcp_address":"127.0.0.1:9000"})", 0},
         {"password", [](StorageEngine& s) { s.cachePassword(kA, "pw"); },
          R"({"physical_id":"AA:BB:CC:DD:EE:01","browse_response":"root:{}"})", 0},
     };
@@ -223,6 +226,24 @@ TEST_F(StorageEngineTest, OnlySetFavouriteNotifiesAndEverySetterWrites) {
         EXPECT_EQ(fileJson().size(), 2u);
         EXPECT_EQ(fileJson()[1].dump(), R"({"physical_id":"AA:BB:CC:DD:EE:02","alias":"b"})");
     }
+}
+
+// The network link puts these back into its history at start, so a device
+// added by its address once is found again in the next run.
+TEST_F(StorageEngineTest, TcpAddressesComeBackInTheNextRun) {
+    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","tcp_address":"10.0.0.5:80"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:02","tcp_address":5},{"tcp_address":"10.0.0.9:80"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:01","tcp_address":"10.0.0.6:80"},)"
+              R"({"physical_id":"AA:BB:CC:DD:EE:03","alias":"no address"}])");
+    {
+        auto store = loadedStore();
+        EXPECT_EQ(store->getTcpAddress(kB), "");
+        EXPECT_EQ(store->tcpAddresses(), (std::map<std::string, std::string>{{kA, "10.0.0.5:80"}}));
+        store->cacheTcpAddress(kB, "127.0.0.1:9001");
+    }
+    auto next = loadedStore();
+    EXPECT_EQ(next->tcpAddresses(),
+              (std::map<std::string, std::string>{{kA, "10.0.0.5:80"}, {kB, "127.0.0.1:9001"}}));
 }
 
 // A text with a byte that is not UTF-8 must not stop the file from being
