@@ -41,9 +41,9 @@ bool waitFor(const std::function<bool()>& condition, int limitMs) {
 
 class Simulator {
 public:
-    Simulator() {
+    explicit Simulator(int port = 0) {
         process_.setProgram(FERLO_DEVSIM_PROGRAM);
-        process_.setArguments({"--tcp", "127.0.0.1:0", "--fixture", "amp"});
+        process_.setArguments({"--tcp", "127.0.0.1:" + QString::number(port), "--fixture", "amp"});
         process_.start();
     }
     ~Simulator() { kill(); }
@@ -74,7 +74,7 @@ private:
     QProcess process_;
 };
 
-TEST(TcpLink, AddByAddressConnectBrowsePollWriteAndLoseTheDevice) {
+TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     testing::TemporaryFolder documents("ferlo-tcp-link");
     InMemoryCredentialStore credentials;
     QtClock clock;
@@ -106,8 +106,9 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteAndLoseTheDevice) {
     ASSERT_TRUE(waitFor(listed, 8000));
     EXPECT_EQ(core.scanDevices().findDevice(id)->protocols.front().remoteId, address);
 
+    // A user's request: it stands until the user withdraws it, across losses.
     ConnectionsSet& devices = core.connectionSet();
-    devices.addConnection(id);
+    core.connectionSupervisor().requestConnection(id);
     ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 10000));
     EXPECT_TRUE(devices.isConnectedToInterface(id, link));
 
@@ -127,6 +128,13 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteAndLoseTheDevice) {
     simulator.kill();
     EXPECT_TRUE(waitFor([&] { return !devices.isConnected(id); }, Connection::kAnswerTimeout + 3000));
     EXPECT_TRUE(waitFor([&] { return !listed(); }, 8000));
+
+    // The device comes back at its address: the next probe lists it again and
+    // the supervisor, still holding the request, connects and browses it.
+    Simulator again(port);
+    ASSERT_EQ(again.port(), port);
+    EXPECT_TRUE(waitFor(listed, 8000));
+    EXPECT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 15000));
 }
 
 // The socket connection alone against a plain server: long requests go out
