@@ -137,6 +137,44 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     EXPECT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 15000));
 }
 
+// Ports that take the connection and then misbehave: one closes at once, one
+// never says a word. Adding either by address is refused with a reason, in
+// bounded time, and nothing is listed.
+TEST(TcpLink, PortsThatCloseAtOnceOrNeverAnswerAreGivenUp) {
+    testing::TemporaryFolder documents("ferlo-tcp-hostile");
+    InMemoryCredentialStore credentials;
+    QtClock clock;
+    ApplicationCore core(clock, documents.path().string(), credentials);
+    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
+    auto* link = owned.get();
+    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+    interfaces.push_back(std::move(owned));
+    core.start(std::move(interfaces));
+    testing::CapturedLog log;
+
+    QTcpServer closer, silent;
+    ASSERT_TRUE(closer.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&closer, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* peer = closer.nextPendingConnection()) peer->close();
+    });
+    std::vector<QTcpSocket*> held;  // accepted and kept open, never answered
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* peer = silent.nextPendingConnection()) held.push_back(peer);
+    });
+
+    for (auto* server : {&closer, &silent}) {
+        const auto address = "127.0.0.1:" + std::to_string(server->serverPort());
+        std::optional<IoxSocketCommunicationInterface::AddResult> added;
+        link->addDeviceByAddress(address, [&](const auto& result) { added = result; });
+        ASSERT_TRUE(waitFor([&] { return added.has_value(); }, Connection::kAnswerTimeout + 5000)) << address;
+        EXPECT_FALSE(added->ok) << address;
+        EXPECT_FALSE(added->error.empty()) << address;
+        EXPECT_TRUE(link->historyList.empty()) << address;
+    }
+    EXPECT_EQ(core.scanDevices().entries().size(), 0u);
+}
+
 // The socket connection alone against a plain server: long requests go out
 // whole and in order, answers in pieces are put together, and a refused
 // connect ends closed.

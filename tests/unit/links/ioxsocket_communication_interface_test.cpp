@@ -1,5 +1,7 @@
 #include "links/ioxsocket_communication_interface.h"
 
+#include "base/text.h"
+
 #include "base/virtual_clock.h"
 #include "links/ioxsocket_connection.h"
 #include "session/in_memory_link.h"
@@ -201,6 +203,18 @@ TEST_F(IoxSocketInterfaceTest, ResolvedServiceIsKeptOnlyWithAValidRecord) {
 
     browser->fail("Timeout");
     EXPECT_EQ(log.lines().back(), "TcpIp stream error: Timeout");
+}
+
+TEST_F(IoxSocketInterfaceTest, RecordsWithOddBytesOrAbsurdLengthsAreReadSafely) {
+    start();
+    // A name that is not UTF-8 and a very long one: kept, readable, no harm.
+    const std::string odd = "Amp \xff\xfe";
+    browser->announce(service("amp.local", 80, txtOf(kMacA, odd)));
+    ASSERT_EQ(link->historyList.size(), 1u);
+    EXPECT_TRUE(isValidUtf8(link->historyList[0].name));
+    const std::string huge(200'000, 'x');
+    browser->announce(service("amp.local", 81, {{"id", "ferlo"}, {"MAC", huge}, {"name", huge}}));
+    EXPECT_LE(link->historyList.size(), 2u);
 }
 
 TEST_F(IoxSocketInterfaceTest, HistoryEntriesAreReplacedByMacOrAddress) {
