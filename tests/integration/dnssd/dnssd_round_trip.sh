@@ -4,12 +4,13 @@
 # on the pair only, two announcing simulators under one requested name, and
 # the application's core discovering, connecting and browsing them.
 #
-# Usage: dnssd_round_trip.sh FERLO_DEVSIM DNSSD_DISCOVERY_TEST
+# Usage: dnssd_round_trip.sh FERLO_DEVSIM DNSSD_DISCOVERY_TEST FERLOCTL
 # Exit codes: 0 passed, 1 failed, 77 skipped (no namespace can be made here).
 
 set -u
 devsim=$1
 discovery=$2
+ferloctl=$3
 skip() {
     echo "SKIPPED: $*"
     exit 77
@@ -121,4 +122,15 @@ in_ns timeout 45 "$discovery" "3C:71:BF:4A:2E:10=Ferlo FX50" "84:F7:03:A1:B2:C3=
 status=$?
 cat "$tmp/discovery.log"
 [ $status = 0 ] || fail "discovery test ended with $status"
+
+# What a user sees: ferloctl discover lists both devices with their addresses.
+in_ns timeout 30 "$ferloctl" discover --seconds 6 >"$tmp/ferloctl.log" 2>"$tmp/ferloctl.err" || {
+    cat "$tmp/ferloctl.err"
+    fail "ferloctl discover failed"
+}
+cat "$tmp/ferloctl.log"
+for expected in '"physical_id":"3C:71:BF:4A:2E:10","name":"Ferlo FX50","address":"10.77.0.' \
+                '"physical_id":"84:F7:03:A1:B2:C3","name":"Qor R1000","address":"10.77.0.'; do
+    grep -qF "$expected" "$tmp/ferloctl.log" || fail "ferloctl discover did not list $expected"
+done
 echo "PASSED"
