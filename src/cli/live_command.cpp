@@ -7,6 +7,7 @@
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
 #include "session/application_core.h"
+#include "session/physical_id.h"
 #include "session/in_memory_link.h"
 #include "tree/node_action.h"
 #include "tree/node_array.h"
@@ -40,18 +41,10 @@ std::optional<Millis> parseMillisFromSeconds(const std::string& text) {
     return static_cast<Millis>(seconds * 1000);
 }
 
-// The simulated device's identifier: the hardware address its "_id" ends with.
+// The simulated device's identifier, derived from its "_id" as on every link.
 std::string simulatedPhysicalID(DeviceSimulator& simulator) {
-    std::string hex;
-    if (auto* id = dynamic_cast<NodeItem*>(simulator.node("root\\sys\\_id"))) {
-        for (char c : id->value)
-            if (std::isxdigit(static_cast<unsigned char>(c))) hex.push_back(static_cast<char>(std::toupper(c)));
-    }
-    if (hex.size() < 12) return "00:00:00:00:00:01";
-    hex = hex.substr(hex.size() - 12);
-    std::string physicalID;
-    for (std::size_t i = 0; i < 12; i += 2) physicalID += (i ? ":" : "") + hex.substr(i, 2);
-    return physicalID;
+    const auto* id = dynamic_cast<NodeItem*>(simulator.node("root\\sys\\_id"));
+    return (id ? physicalIdFromDeviceId(id->value) : std::nullopt).value_or("00:00:00:00:00:01");
 }
 
 std::vector<double> parseNumbers(const std::string& text, bool& ok) {
@@ -96,6 +89,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             if (!takeValue(options.sim)) return "--sim needs a FIXTURE (amp, roaster or a file)";
         } else if (a == "--tcp") {
             if (!takeValue(options.tcp)) return "--tcp needs a HOST:PORT";
+        } else if (a == "--serial") {
+            if (!takeValue(options.serial)) return "--serial needs a PORT";
         } else if (a == "--sim-password") {
             if (!takeValue(options.simPassword)) return "--sim-password needs a TEXT";
         } else if (a == "--password") {
@@ -117,7 +112,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             options.arguments.push_back(a);
         }
     }
-    if (options.sim.empty() == options.tcp.empty()) return "one link is needed: --sim FIXTURE or --tcp HOST:PORT";
+    if (int{!options.sim.empty()} + int{!options.tcp.empty()} + int{!options.serial.empty()} != 1)
+        return "one link is needed: --sim FIXTURE, --tcp HOST:PORT or --serial PORT";
     if (!options.simPassword.empty() && options.sim.empty()) return "--sim-password goes with --sim";
     const auto n = options.arguments.size();
     if (command == "browse" && n != 0) return "browse takes no PATH";
@@ -252,7 +248,7 @@ void LiveCommand::World::waitFor(std::function<bool()> condition, Millis timeout
 
 void LiveCommand::World::start() {
     if (!link) {
-        usage("this program has no link for --tcp");
+        usage("this program has no link for --tcp or --serial");
         return;
     }
     connectDeadline = clock.now() + options.connectTimeout;

@@ -21,6 +21,7 @@ struct LiveOptions {
     std::vector<std::string> arguments;  // the command's own (paths, values)
     std::string sim;                     // fixture of the in-process simulator
     std::string tcp;                     // HOST:PORT of a network device
+    std::string serial;                  // serial port (name or device path) of a USB device
     std::string simPassword;             // protects the simulated device ("" = open)
     std::optional<std::string> password;
     std::string storeFolder;  // "" = the user's documents folder

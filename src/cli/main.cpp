@@ -4,6 +4,7 @@
 #include "cli/cli_io.h"
 #include "cli/inspect_command.h"
 #include "cli/live_command.h"
+#include "cli/serial_link_setup.h"
 #include "cli/tcp_link_setup.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qt_clock.h"
@@ -34,6 +35,10 @@ Commands:
   discover [--seconds N]
       Run network service discovery for N seconds (default 5) and print one
       JSON object per device found: "physical_id", "name", "address".
+  probe-serial PORT
+      Ask the device on a serial port (a name as the system lists it, or a
+      device path) for its identifier and name as the serial link does, and
+      print {"physical_id", "name", "port"}.
 
 Commands on a device (a link option is needed):
   browse                      print the device's tree, one JSON object per node
@@ -50,6 +55,9 @@ Options of the device commands (anywhere on the line; "-3.25" is a value):
                               saved browse response
   --tcp HOST:PORT             a network device, added by its address (which the
                               local store remembers for later runs)
+  --serial PORT               a device on a USB serial port (a name as the system
+                              lists it, or a device path such as the link of
+                              ferlo-devsim --serial-link)
   --sim-password TEXT         protect the simulated device with this password
   --password TEXT             the device password; kept in the credential store
                               like the application's password prompt does
@@ -77,6 +85,7 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     ferlo::KeychainCredentialStore credentials;
     std::unique_ptr<ferlo::LinkSetup> link;
     if (!options.tcp.empty()) link = ferlo::makeTcpLinkSetup(clock, options.tcp);
+    if (!options.serial.empty()) link = ferlo::makeSerialLinkSetup(clock, options.serial);
     int exitCode = ferlo::kExitDone;
     bool finished = false;
     const auto programFolder = QCoreApplication::applicationDirPath().toStdString();
@@ -120,6 +129,23 @@ int runDiscover(int argc, char** argv, const std::vector<std::string>& args) {
     return finished ? exitCode : QCoreApplication::exec();
 }
 
+int runProbeSerial(int argc, char** argv, const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return ferlo::usageError("probe-serial needs exactly one PORT");
+    ferlo::setDebugPrintSink([](std::string_view) {});
+    QCoreApplication app(argc, argv);
+    ferlo::QtClock clock;
+    int exitCode = ferlo::kExitDone;
+    bool finished = false;
+    ferlo::ProbeSerialCommand probe(clock, args[0], std::cout, std::cerr, [&](int code) {
+        std::cout.flush();
+        exitCode = code;
+        finished = true;
+        QCoreApplication::exit(code);
+    });
+    probe.start();
+    return finished ? exitCode : QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +164,7 @@ int main(int argc, char** argv) {
         return ferlo::kExitDone;
     }
     if (command == "discover") return runDiscover(argc, argv, args);
+    if (command == "probe-serial") return runProbeSerial(argc, argv, args);
     if (ferlo::isLiveCommand(command)) return runLive(argc, argv, command, args);
     return ferlo::usageError("unknown command: " + command);
 }

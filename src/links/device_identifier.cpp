@@ -6,23 +6,6 @@
 
 namespace ferlo {
 
-std::optional<std::string> physicalIdFromDeviceId(const std::string& deviceId) {
-    constexpr std::size_t kDigits = 12;
-    std::string digits;
-    for (char c : deviceId) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) != 0)
-            digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
-    if (digits.size() < kDigits) return std::nullopt;
-    digits.erase(0, digits.size() - kDigits);
-    std::string id;
-    for (std::size_t i = 0; i < kDigits; i += 2) {
-        if (!id.empty()) id.push_back(':');
-        id.append(digits, i, 2);
-    }
-    return id;
-}
-
 std::optional<HostAndPort> splitHostAndPort(const std::string& address) {
     const auto colon = address.find(':');
     if (colon == std::string::npos || address.find(':', colon + 1) != std::string::npos) return std::nullopt;

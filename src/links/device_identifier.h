@@ -1,15 +1,13 @@
 #pragma once
 
+#include "session/physical_id.h"  // the identifier every link derives
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ferlo {
 
-// The physical identifier ("A3:C7:1B:F4:A2:E1") of a device, from the value
-// of its "root\sys\_id" node: the last twelve hexadecimal digits of the value,
-// upper case, in pairs joined by ":". None when the value has fewer.
-std::optional<std::string> physicalIdFromDeviceId(const std::string& deviceId);
 
 // "host:port" split where the link splits it: exactly one ":" and a port
 // number of 0 to 65535 after it. None otherwise.

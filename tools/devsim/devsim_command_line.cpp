@@ -66,6 +66,10 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
                 result.tcpPort = *port;
                 if (colon != std::string::npos && colon > 0) result.tcpHost = text->substr(0, colon);
             }
+        } else if (option == "--serial-link") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.serialLink = *text;
         } else if (option == "--announce") {
             result.announce = true;
         } else if (option == "--announce-name") {
@@ -117,8 +121,9 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
     }
     if (result.password && !result.passwordFile.empty())
         return usageError("give the password either with --password or with --password-file, not both");
-    if (!result.stdio && !result.tcp) return usageError("no transport: give --stdio or --tcp HOST:PORT");
-    if (result.stdio && result.tcp) return usageError("one transport at a time: --stdio or --tcp, not both");
+    const int transports = int{result.stdio} + int{result.tcp} + int{!result.serialLink.empty()};
+    if (transports == 0) return usageError("no transport: give --stdio, --tcp HOST:PORT or --serial-link PATH");
+    if (transports > 1) return usageError("one transport at a time: --stdio, --tcp or --serial-link");
     if (result.announce && !result.tcp) return usageError("--announce needs --tcp: it announces the TCP service");
     if (!result.announceName.empty() && !result.announce) return usageError("--announce-name needs --announce");
     result.knobs.seed = result.seed;
@@ -130,6 +135,7 @@ std::string devsimHelpText() {
 
 Usage: ferlo-devsim --stdio [options]
        ferlo-devsim --tcp [HOST:]PORT [options]
+       ferlo-devsim --serial-link PATH [options]
        ferlo-devsim --help
 
 It serves the tree of a saved browse response and answers every request of the
@@ -148,6 +154,13 @@ Transport:
                            link (knobs apply per client; a dropped link closes
                            that client only); the program runs until it is
                            stopped
+  --serial-link PATH       serve the protocol on a pseudo-terminal, as a device
+                           on a USB serial adapter would: PATH becomes a
+                           symbolic link to the terminal's slave side (an
+                           existing PATH is refused). "ferlo-devsim: serial
+                           link PATH -> SLAVE" on standard error tells when it
+                           is ready. The program runs until it is stopped and
+                           removes PATH when it ends (also on SIGINT/SIGTERM)
   --announce               with --tcp: announce the device on the network as
                            a DNS-SD service of type "_http._tcp" on the chosen
                            port, with the TXT entries "id=ferlo",

@@ -25,6 +25,8 @@ struct DevsimCommandLine {
     bool tcp = false;
     std::string tcpHost = "127.0.0.1";
     int tcpPort = 0;
+    // --serial-link: serve on a pseudo-terminal whose slave this path leads to.
+    std::string serialLink;
     // --announce: publish the TCP service over DNS-SD, under this name when
     // given (else one made from the device's name and the port).
     bool announce = false;

@@ -6,6 +6,7 @@
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
 #include "devsim/devsim_command_line.h"
+#include "devsim/pty_transport.h"
 #include "devsim/simulator_stream.h"
 #include "devsim/stdio_transport.h"
 #include "devsim/tcp_transport.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -63,6 +66,15 @@ std::optional<std::vector<std::string>> announcementTxt(const DeviceSimulator& d
         return std::nullopt;
     }
     return std::vector<std::string>{"id=ferlo", "MAC=" + *physicalId, "name=" + itemValue(device, "root\\sys\\_name")};
+}
+
+// The serial link's path, for the signal handler: a stopped simulator must
+// not leave a link behind that leads to a terminal that no longer exists.
+char serialLinkPath[4096];
+
+extern "C" void removeSerialLinkAndExit(int signalNumber) {
+    ::unlink(serialLinkPath);
+    ::_exit(128 + signalNumber);
 }
 
 }  // namespace
@@ -147,6 +159,29 @@ int main(int argc, char** argv) {
                 return kExitLinkFailed;
             }
         }
+        return app.exec();
+    }
+
+    if (!commandLine.serialLink.empty()) {
+        if (commandLine.serialLink.size() >= sizeof serialLinkPath) {
+            std::fprintf(stderr, "ferlo-devsim: the serial link path is too long\n");
+            return kExitUsage;
+        }
+        PtyTransport pty(clock, *device, commandLine.knobs);
+        std::string error;
+        if (!pty.open(commandLine.serialLink, error)) {
+            std::fprintf(stderr, "ferlo-devsim: can't make the serial link %s: %s\n", commandLine.serialLink.c_str(),
+                         error.c_str());
+            return kExitLinkFailed;
+        }
+        std::strncpy(serialLinkPath, commandLine.serialLink.c_str(), sizeof serialLinkPath - 1);
+        std::signal(SIGINT, removeSerialLinkAndExit);
+        std::signal(SIGTERM, removeSerialLinkAndExit);
+        logLine("ferlo-devsim: serving " + path + (options.password.empty() ? "" : ", locked with a password"));
+        // Tests wait for this line before they open the port.
+        std::fprintf(stderr, "ferlo-devsim: serial link %s -> %s\n", commandLine.serialLink.c_str(),
+                     pty.slaveName().c_str());
+        std::fflush(stderr);
         return app.exec();
     }
 

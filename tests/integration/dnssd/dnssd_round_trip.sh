@@ -118,7 +118,7 @@ roaster_name=$(sed -n 's/^ferlo-devsim: announced as //p' "$tmp/roaster.log")
 echo "announced: \"$amp_name\" and \"$roaster_name\""
 [ "$amp_name" != "$roaster_name" ] || fail "both simulators announced as \"$amp_name\""
 
-in_ns timeout 45 "$discovery" "3C:71:BF:4A:2E:10=Ferlo FX50" "84:F7:03:A1:B2:C3=Qor R1000" >"$tmp/discovery.log" 2>&1
+in_ns timeout 45 "$discovery" "3C:71:BF:4A:2E:12=Ferlo FX50" "84:F7:03:A1:B2:C5=Qor R1000" >"$tmp/discovery.log" 2>&1
 status=$?
 cat "$tmp/discovery.log"
 [ $status = 0 ] || fail "discovery test ended with $status"
@@ -129,8 +129,8 @@ in_ns timeout 30 "$ferloctl" discover --seconds 6 >"$tmp/ferloctl.log" 2>"$tmp/f
     fail "ferloctl discover failed"
 }
 cat "$tmp/ferloctl.log"
-for expected in '"physical_id":"3C:71:BF:4A:2E:10","name":"Ferlo FX50","address":"10.77.0.' \
-                '"physical_id":"84:F7:03:A1:B2:C3","name":"Qor R1000","address":"10.77.0.'; do
+for expected in '"physical_id":"3C:71:BF:4A:2E:12","name":"Ferlo FX50","address":"10.77.0.' \
+                '"physical_id":"84:F7:03:A1:B2:C5","name":"Qor R1000","address":"10.77.0.'; do
     grep -qF "$expected" "$tmp/ferloctl.log" || fail "ferloctl discover did not list $expected"
 done
 echo "PASSED"

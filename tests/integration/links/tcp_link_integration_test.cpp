@@ -97,7 +97,7 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     link->addDeviceByAddress(address, [&](const auto& result) { added = result; });
     ASSERT_TRUE(waitFor([&] { return added.has_value(); }, 12000));
     ASSERT_TRUE(added->ok) << added->error;
-    const std::string id = "3C:71:BF:4A:2E:10";
+    const std::string id = "3C:71:BF:4A:2E:12";
     EXPECT_EQ(added->physicalID, id);
     EXPECT_EQ(added->name, "Ferlo FX50");
 

@@ -32,11 +32,15 @@ TEST(LiveArguments, OptionsValuesAndUsageErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"get", {"root\\x"}, "one link is needed: --sim FIXTURE or --tcp HOST:PORT"},
+        {"get", {"root\\x"}, "one link is needed: --sim FIXTURE, --tcp HOST:PORT or --serial PORT"},
         {"get",
          {"root\\x", "--sim", "amp", "--tcp", "10.0.0.5:80"},
-         "one link is needed: --sim FIXTURE or --tcp HOST:PORT"},
+         "one link is needed: --sim FIXTURE, --tcp HOST:PORT or --serial PORT"},
+        {"get",
+         {"root\\x", "--tcp", "10.0.0.5:80", "--serial", "/dev/ttyUSB0"},
+         "one link is needed: --sim FIXTURE, --tcp HOST:PORT or --serial PORT"},
         {"get", {"root\\x", "--tcp"}, "--tcp needs a HOST:PORT"},
+        {"get", {"root\\x", "--serial"}, "--serial needs a PORT"},
         {"get", {"root\\x", "--tcp", "10.0.0.5:80", "--sim-password", "a"}, "--sim-password goes with --sim"},
         {"get", {"root\\x", "--sim"}, "--sim needs a FIXTURE (amp, roaster or a file)"},
         {"get", {"--sim", "amp"}, "get needs exactly one PATH"},
@@ -181,7 +185,7 @@ private:
     std::unique_ptr<InMemoryDeviceEnd> deviceEnd_;
     InMemoryCommunicationInterface* link_ = nullptr;
     // The hardware address the amplifier fixture's "_id" ends with.
-    const std::string physicalID_ = "3C:71:BF:4A:2E:10";
+    const std::string physicalID_ = "3C:71:BF:4A:2E:12";
 };
 
 TEST_F(LiveRun, DeviceOnALinkIsConnectedOnceListedOrFailsClearly) {

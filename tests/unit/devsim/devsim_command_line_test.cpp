@@ -49,6 +49,9 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
         {"--stdio", "--garbage", "after"},  // no such mode
         {"--stdio", "--drop-after", "0"},   // would never drop: say so instead
         {"--stdio", "--password", "a", "--password-file", "f"},
+        {"--serial-link"},                             // missing path
+        {"--stdio", "--serial-link", "/tmp/ttyX"},     // two transports
+        {"--serial-link", "/tmp/ttyX", "--announce"},  // announces TCP only
     };
     for (const auto& arguments : cases) {
         const auto line = DevsimCommandLine::parse(arguments);

@@ -5,15 +5,18 @@
 namespace ferlo {
 namespace {
 
-TEST(PhysicalIdFromDeviceId, TakesTheLastTwelveHexDigitsInPairs) {
+TEST(PhysicalIdFromDeviceId, PrefixThenFiveBytesThenTheLastPlusTwo) {
     const struct {
         const char* value;
         std::optional<std::string> expected;
     } cases[] = {
-        {"FERLO-FX50-HW2-A3C71BF4A2E10", "3C:71:BF:4A:2E:10"},  // hex letters early in the text do not count
-        {"a3:c7:1b:f4:a2:e1", "A3:C7:1B:F4:A2:E1"},             // already a hardware address, lower case
-        {"0123456789AB", "01:23:45:67:89:AB"},
-        {"A3C71BF4A2E", std::nullopt},  // eleven digits
+        {"FERLO-FX50-HW2-A3C71BF4A2E10", "3C:71:BF:4A:2E:12"},  // the prefix's hex letters do not count
+        {"QOR-R1000-HW3-0184F703A1B2C3", "84:F7:03:A1:B2:C5"},
+        {"0123456789abcdefa3c71bf4a2fe", "A3:C7:1B:F4:A2:01"},  // 0xFE + 2 wraps past 255 to 1
+        {"0123456789abcdefa3c71bf4a2ff", "A3:C7:1B:F4:A2:02"},
+        {"0123456789ABCDEFA3C71BF4A2E", std::nullopt},          // eleven digits
+        {"0123456789ABCDEFA3C71BF4AZE1", std::nullopt},         // not hexadecimal
+        {"short", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(physicalIdFromDeviceId(c.value), c.expected) << c.value;

@@ -361,7 +361,7 @@ TEST_F(IoxSocketInterfaceTest, NetworkChangeRestartsDiscoveryBeforeTheNextProbes
 TEST_F(IoxSocketInterfaceTest, AddingByAddressReadsIdentityIntoTheHistory) {
     InMemoryDeviceEnd amp(clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
                               if (request == "read root\\sys\\_id")
-                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-A3C71BF4A2E1"})");
+                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-HW2-AA3C71BF4A2DF"})");
                               if (request == "read root\\sys\\_name")
                                   return std::string(R"(root\sys\_name:{"value":"Stage amp"})");
                               return std::string();
@@ -441,7 +441,7 @@ TEST_F(IoxSocketInterfaceTest, RememberedAddressesAreProbedAgainInTheNextRun) {
     // Added again at a new address: the store follows.
     InMemoryDeviceEnd amp(clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
                               if (request == "read root\\sys\\_id")
-                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-A3C71BF4A2E1"})");
+                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-HW2-AA3C71BF4A2DF"})");
                               if (request == "read root\\sys\\_name")
                                   return std::string(R"(root\sys\_name:{"value":"Stage amp"})");
                               return std::string();
