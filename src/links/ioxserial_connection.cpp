@@ -65,6 +65,12 @@ void continueRead(const std::shared_ptr<ReadState>& state) {
         if (bytes.find('\0') != std::string::npos) s.zeroSeen = true;
         s.collected += bytes;
         s.noted = s.clock.now();
+        if (!s.zeroSeen && s.collected.size() > kSerialReadLimit) {
+            logLine("IoxSerialConnection - ERROR: more than " + std::to_string(kSerialReadLimit) +
+                    " bytes without an end, giving up the read.");
+            s.done(std::string());
+            return;
+        }
     }
     s.clock.callLater(kSerialPollStep, [state] { continueRead(state); });
 }

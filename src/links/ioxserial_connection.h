@@ -21,6 +21,9 @@ inline constexpr Millis kSerialPollStep = 20;
 inline constexpr Millis kSerialDrainTimeout = 1000;
 // Counted from the last bytes that came in, not from the start of the read.
 inline constexpr Millis kSerialReadSilence = 300;
+// A probe's answer is a line; bytes that keep coming without a zero are a
+// device gone wrong, not an answer: the read gives up past this.
+inline constexpr std::size_t kSerialReadLimit = 64 * 1024;
 
 // Writes `text`, one byte per character code (truncated to 8 bits), with a
 // zero byte after it unless `avoidFinalChar`, and waits in 20 ms steps for

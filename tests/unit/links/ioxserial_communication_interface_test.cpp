@@ -231,6 +231,21 @@ TEST(SerialHelpers, ReadWaitsForTheZeroAndCountsSilenceFromTheLastBytes) {
     EXPECT_EQ(text, "");
 }
 
+TEST(SerialHelpers, EndlessBytesWithoutAZeroEndTheReadInsteadOfGrowing) {
+    VirtualClock clock;
+    auto port = std::make_shared<FakeSerialPort>();
+    std::string error;
+    port->open(error);
+    std::optional<std::string> text;
+    serialReadNonBlocking(clock, port, [&](std::string t) { text = std::move(t); });
+    // 4 KiB every 20 ms, never a zero: the read gives up past its limit.
+    for (int step = 0; step < 40 && !text; ++step) {
+        port->input += std::string(4096, 'x');
+        clock.advance(20);
+    }
+    EXPECT_EQ(text, "");
+}
+
 class SerialScanTest : public ::testing::Test {
 protected:
     SerialScanTest() : ports(std::make_shared<FakePortList>()), link(clock, ports), scan(clock) {
