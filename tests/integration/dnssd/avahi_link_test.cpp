@@ -6,6 +6,7 @@
 #include "links/avahi_service_browser.h"
 #include "links/qt_avahi_poll.h"
 #include "links/qt_network_platform.h"
+#include "qt_test_support.h"
 #include "test_support.h"
 
 #include <avahi-common/timeval.h>
@@ -25,15 +26,7 @@
 namespace ferlo {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testing::waitFor;
 
 void runLoopFor(int ms) {
     waitFor([] { return false; }, ms);

@@ -10,13 +10,12 @@
 #include "session/credential_store.h"
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
+#include "qt_test_support.h"
 #include "test_support.h"
 #include "tree/node_float.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,50 +27,14 @@
 namespace ferlo {
 namespace {
 
-// Runs the event loop until `condition` holds or `limitMs` of real time passed.
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::waitFor;
 
-class Simulator {
+// The built simulator on a loopback port of its choosing (or the one given).
+class Simulator : public testing::DevsimProcess {
 public:
-    explicit Simulator(int port = 0) {
-        process_.setProgram(FERLO_DEVSIM_PROGRAM);
-        process_.setArguments({"--tcp", "127.0.0.1:" + QString::number(port), "--fixture", "amp"});
-        process_.start();
-    }
-    ~Simulator() { kill(); }
-
-    // The port it chose, 0 when it did not say within the limit.
-    int port() {
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        QString err;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < 10000) {
-            if (process_.state() == QProcess::NotRunning) return 0;
-            process_.waitForReadyRead(200);
-            err += QString::fromLocal8Bit(process_.readAllStandardError());
-            const auto match = listening.match(err);
-            if (match.hasMatch()) return match.captured(1).toInt();
-        }
-        return 0;
-    }
-
-    void kill() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-private:
-    QProcess process_;
+    explicit Simulator(int port = 0)
+        : DevsimProcess(FERLO_DEVSIM_PROGRAM, {"--tcp", "127.0.0.1:" + QString::number(port), "--fixture", "amp"}) {}
+    int port() { return tcpPort(); }
 };
 
 TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {

@@ -10,13 +10,12 @@
 #include "platform/qt_clock.h"
 #include "session/application_core.h"
 #include "session/credential_store.h"
+#include "qt_test_support.h"
 #include "test_support.h"
 #include "tree/node_float.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -26,49 +25,16 @@
 namespace ferlo {
 namespace {
 
-// Runs the event loop until `condition` holds or `limitMs` of real time passed.
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::waitFor;
 
-class SerialSimulator {
+// The built simulator serving a pseudo-terminal behind `linkPath`.
+class SerialSimulator : public testing::DevsimProcess {
 public:
-    explicit SerialSimulator(const std::string& linkPath) {
-        process_.setProgram(FERLO_DEVSIM_PROGRAM);
-        process_.setArguments({"--serial-link", QString::fromStdString(linkPath), "--fixture", "amp"});
-        process_.start();
-    }
-    ~SerialSimulator() { kill(); }
-
+    explicit SerialSimulator(const std::string& linkPath)
+        : DevsimProcess(FERLO_DEVSIM_PROGRAM,
+                        {"--serial-link", QString::fromStdString(linkPath), "--fixture", "amp"}) {}
     // True once the simulator said the link is there.
-    bool ready() {
-        QString err;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < 10000) {
-            if (process_.state() == QProcess::NotRunning) return false;
-            process_.waitForReadyRead(200);
-            err += QString::fromLocal8Bit(process_.readAllStandardError());
-            if (err.contains("ferlo-devsim: serial link ")) return true;
-        }
-        return false;
-    }
-
-    // Without a chance to clean up: the link stays behind, leading nowhere.
-    void kill() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-private:
-    QProcess process_;
+    bool ready() { return !waitForLog("ferlo-devsim: serial link ").isEmpty(); }
 };
 
 TEST(SerialLink, ProbeListConnectBrowsePollWriteAndLoseThePort) {
@@ -133,22 +99,8 @@ TEST(SerialLink, DeviceOnTheNetworkAndOnAPortIsOneEntryDrivenOverSerial) {
 
     SerialSimulator serialDevice(linkPath);
     ASSERT_TRUE(serialDevice.ready());
-    QProcess networkDevice;
-    networkDevice.setProgram(FERLO_DEVSIM_PROGRAM);
-    networkDevice.setArguments({"--tcp", "127.0.0.1:0", "--fixture", "amp"});
-    networkDevice.start();
-    int port = 0;
-    {
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        QString err;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (port == 0 && elapsed.elapsed() < 10000 && networkDevice.state() != QProcess::NotRunning) {
-            networkDevice.waitForReadyRead(200);
-            err += QString::fromLocal8Bit(networkDevice.readAllStandardError());
-            if (const auto match = listening.match(err); match.hasMatch()) port = match.captured(1).toInt();
-        }
-    }
+    testing::DevsimProcess networkDevice(FERLO_DEVSIM_PROGRAM, {"--tcp", "127.0.0.1:0", "--fixture", "amp"});
+    const int port = networkDevice.tcpPort();
     ASSERT_GT(port, 0);
 
     auto serialOwned = std::make_unique<IoxSerialCommunicationInterface>(
@@ -182,9 +134,6 @@ TEST(SerialLink, DeviceOnTheNetworkAndOnAPortIsOneEntryDrivenOverSerial) {
     ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 10000));
     EXPECT_TRUE(devices.isConnectedToInterface(id, serial));
     EXPECT_FALSE(devices.isConnectedToInterface(id, tcp));
-
-    networkDevice.kill();
-    networkDevice.waitForFinished(5000);
 }
 
 }  // namespace
