@@ -20,10 +20,6 @@ BluvexConnection::BluvexConnection(ConnectionContext context, std::string connec
 
 BluvexConnection::~BluvexConnection() = default;
 
-bool BluvexConnection::supported() const {
-    return communicationInterface != nullptr && communicationInterface->isSupported();
-}
-
 void BluvexConnection::later(Millis delay, std::function<void()> step) {
     auto alive = lifetimeToken();
     const auto attempt = attempt_;
@@ -38,7 +34,7 @@ void BluvexConnection::fail(const std::string& line) {
 }
 
 void BluvexConnection::connect(Notification done) {
-    if (!supported()) {
+    if (!interfaceSupported()) {
         if (done) done();
         return;
     }
@@ -170,7 +166,7 @@ void BluvexConnection::enableNotifications() {
 }
 
 void BluvexConnection::atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) {
-    if (!supported() || !connectionSubscription || !writeCharacteristic || !device) {
+    if (!interfaceSupported() || !connectionSubscription || !writeCharacteristic || !device) {
         done(false);
         return;
     }
@@ -196,7 +192,7 @@ int BluvexConnection::getAtomicPacketSize() const {
 }
 
 void BluvexConnection::closeConnection(Notification done) {
-    if (!supported()) {
+    if (!interfaceSupported()) {
         if (done) done();
         return;
     }

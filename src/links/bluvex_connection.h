@@ -46,7 +46,6 @@ protected:
     void atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) override;
 
 private:
-    bool supported() const;
     // Runs `step` after `delay` unless the attempt was closed or replaced.
     void later(Millis delay, std::function<void()> step);
     bool current(std::uint64_t attempt) const { return attempt == attempt_; }

@@ -16,12 +16,8 @@ RondelConnection::RondelConnection(ConnectionContext context, std::string connec
 
 RondelConnection::~RondelConnection() = default;
 
-bool RondelConnection::supported() const {
-    return communicationInterface != nullptr && communicationInterface->isSupported();
-}
-
 void RondelConnection::connect(Notification done) {
-    if (!supported()) {
+    if (!interfaceSupported()) {
         if (done) done();
         return;
     }
@@ -53,7 +49,7 @@ void RondelConnection::start() {
 }
 
 void RondelConnection::closeConnection(Notification done) {
-    if (!supported()) {
+    if (!interfaceSupported()) {
         if (done) done();
         return;
     }

@@ -33,7 +33,6 @@ protected:
     void atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) override;
 
 private:
-    bool supported() const;
     void start();
 
     BleCentral& central_;

@@ -18,12 +18,8 @@ TesselConnection::TesselConnection(ConnectionContext context, std::string connec
 
 TesselConnection::~TesselConnection() = default;
 
-bool TesselConnection::supported() const {
-    return communicationInterface != nullptr && communicationInterface->isSupported();
-}
-
 void TesselConnection::connect(Notification done) {
-    if (!supported() || closed) {
+    if (!interfaceSupported() || closed) {
         if (done) done();
         return;
     }
@@ -139,7 +135,7 @@ void TesselConnection::onNotification(const BleNotification& event) {
 }
 
 void TesselConnection::atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) {
-    if (!supported() || !valueSubscription || !writeCharacteristic) {
+    if (!interfaceSupported() || !valueSubscription || !writeCharacteristic) {
         done(false);
         return;
     }
@@ -164,7 +160,7 @@ int TesselConnection::getAtomicPacketSize() const {
 }
 
 void TesselConnection::closeConnection(Notification done) {
-    if (!supported() || closed) {
+    if (!interfaceSupported() || closed) {
         if (done) done();
         return;
     }

@@ -41,7 +41,6 @@ protected:
     void atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) override;
 
 private:
-    bool supported() const;
     void onConnectionEvent(bool connected);
     void afterConnected();
     void onCharacteristics(const std::vector<std::string>& uuids);

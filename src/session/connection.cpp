@@ -143,7 +143,7 @@ void Connection::connectionTask() {
 
 void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComplete, AnswerCallback onFail,
                                          ExchangeDone done) {
-    const bool supported = communicationInterface != nullptr && communicationInterface->isSupported();
+    const bool supported = interfaceSupported();
     if (!supported || connectionState != ConnectionCondition::connected) {
         if (done) done("");
         return;
@@ -338,6 +338,10 @@ void Connection::appendToAnswer(std::string_view bytes) {
     } else {
         pendingMessage += latin1ToUtf8(bytes);
     }
+}
+
+bool Connection::interfaceSupported() const {
+    return communicationInterface != nullptr && communicationInterface->isSupported();
 }
 
 void Connection::onNewReceivedData(std::string_view bytes) {

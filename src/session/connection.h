@@ -132,6 +132,10 @@ protected:
 
     Clock& clock() const { return context_.clock; }
 
+    // The interface that made this connection runs on this platform; an
+    // exchange over one that does not never starts.
+    bool interfaceSupported() const;
+
     // Expires with the connection: continuations a transport schedules check
     // it before touching the connection.
     std::weak_ptr<const void> lifetimeToken() const { return alive_; }
