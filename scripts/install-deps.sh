@@ -30,6 +30,16 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# The reference colour package the theme's oracle test runs under node, at the
+# version package-lock.json pins; installed once, as the calling user.
+install_color_oracle() {
+  local oracle
+  oracle="$(dirname "$0")/../tools/color_oracle"
+  [ -d "$oracle/node_modules/@material/material-color-utilities" ] && return 0
+  echo "install-deps: installing the colour oracle's npm package"
+  npm ci --prefix "$oracle" --no-audit --no-fund
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -37,6 +47,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages present"
+  install_color_oracle
   exit 0
 fi
 
@@ -54,3 +65,4 @@ trap cleanup EXIT
 
 as_root apt-get update -q
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_color_oracle

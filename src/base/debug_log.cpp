@@ -10,6 +10,9 @@ constexpr std::size_t kPrintPieceSize = 800;
 
 void printToStdout(std::string_view piece) {
     std::fwrite(piece.data(), 1, piece.size(), stdout);
+    // A log read through a pipe or a file must not lose its last lines when
+    // the program is stopped: every line goes out as soon as it ends.
+    if (piece.ends_with('\n')) std::fflush(stdout);
 }
 
 DebugPrintSink& sink() {

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace ferlo {
+
+class NodesSetWatch;
+class UiContext;
+
+// Base of the view models that follow one device's nodes: re-reads on any
+// change of the watched nodes and of the device set.
+class DeviceNodesModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString physicalId READ physicalId WRITE setPhysicalId NOTIFY changed)
+
+public:
+    explicit DeviceNodesModel(QObject* parent = nullptr);
+    ~DeviceNodesModel() override;
+
+    QString physicalId() const { return physicalId_; }
+    void setPhysicalId(const QString& id);
+
+signals:
+    void changed();
+
+protected:
+    virtual std::vector<std::string> watchedPaths() const = 0;
+    void rewatch();
+
+    UiContext* context_;
+    QString physicalId_;
+    std::unique_ptr<NodesSetWatch> watch_;
+};
+
+// The header's two lines beside the device logo.
+class HeaderModel : public DeviceNodesModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+
+public:
+    explicit HeaderModel(QObject* parent = nullptr) : DeviceNodesModel(parent) {}
+    QString title() const;
+    QString subtitle() const;
+
+protected:
+    std::vector<std::string> watchedPaths() const override;
+};
+
+// The level meters strip: input and output groups with their bars and marks.
+class MetersModel : public DeviceNodesModel {
+    Q_OBJECT
+    QML_ELEMENT
+    // {meters: [{path, fraction}], markMinus12, markMinus3, clipping}
+    Q_PROPERTY(QVariantMap inputs READ inputs NOTIFY changed)
+    Q_PROPERTY(QVariantMap outputs READ outputs NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+
+public:
+    explicit MetersModel(QObject* parent = nullptr);
+    QVariantMap inputs() const;
+    QVariantMap outputs() const;
+    bool empty() const;
+    // The bar length on an area of the given width, never shorter than 4.
+    Q_INVOKABLE qreal barLength(qreal fraction, qreal width) const;
+
+protected:
+    std::vector<std::string> watchedPaths() const override;
+
+private:
+    std::vector<std::string> currentMeterPaths() const;
+    void meterTreeMayHaveChanged();
+    mutable std::vector<std::string> meterPaths_;  // what the watch follows
+};
+
+// The device logo: the address from the tree or the stored browse response.
+class LogoSourceModel : public DeviceNodesModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString address READ address NOTIFY changed)
+    // The image the QML loads: "" when the packaged logo shows.
+    Q_PROPERTY(QString source READ source NOTIFY changed)
+
+public:
+    explicit LogoSourceModel(QObject* parent = nullptr);
+    QString address() const;
+    QString source() const { return localFile_; }
+
+protected:
+    std::vector<std::string> watchedPaths() const override;
+
+private:
+    // Asks the cache for a new address; the packaged logo shows meanwhile.
+    void addressMayHaveChanged();
+
+    QString fetchedAddress_;
+    QString localFile_;
+};
+
+}  // namespace ferlo

@@ -1,0 +1,50 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Ferlo
+
+// A control that follows its node's visibility: hidden while the node is
+// invisible, and drawn as a primary-coloured silhouette for a moment when it
+// turns visible, fading into its normal look in 333 ms. The content (a
+// Component) is made only while shown.
+Item {
+    id: entry
+
+    property string physicalId
+    property string path
+    property Component content
+    property var scheme: Theme.scheme
+
+    implicitWidth: change.implicitWidth
+    implicitHeight: change.implicitHeight
+
+    NodeEntry {
+        id: node
+        physicalId: entry.physicalId
+        path: entry.path
+    }
+
+    AnimatedChange {
+        id: change
+        // The content keeps its own width while the box shrinks or grows.
+        width: entry.width
+        shown: node.shown
+        sourceComponent: Component {
+            Loader {
+                id: look
+                objectName: "nodeEntryContent"
+
+                // 1 silhouette .. 0 normal look. Made while flashing, it starts as a silhouette.
+                property real flash: node.flashing ? 1 : 0
+                Behavior on flash { NumberAnimation { duration: 333 } }
+
+                width: Math.max(implicitWidth, entry.width)
+                sourceComponent: entry.content
+                layer.enabled: flash > 0
+                // The overlay colour's alpha mixes it over the content; the content's own alpha stays.
+                layer.effect: ColorOverlay {
+                    color: Qt.rgba(entry.scheme.primary.r, entry.scheme.primary.g, entry.scheme.primary.b, look.flash)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ferlo
+
+// The highlighted device: header, meters, its folders and its information,
+// in the device's own colours; covered by the password prompt while the
+// device's session is not secure.
+Item {
+    id: view
+    objectName: "deviceView"
+
+    property string physicalId
+    property string rootFolderPath
+    property bool secure: true
+    property bool showMenuButton: false
+    property real infoPaneWidth: 0
+    // Free space below the folders so the floating button never covers a control.
+    property real floatingButtonSpace: 0
+    property var scheme: Theme.scheme
+
+    signal openMenu()
+
+    Rectangle {
+        anchors.fill: parent
+        color: view.scheme.surface
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppHeaderModule {
+            Layout.fillWidth: true
+            physicalId: view.physicalId
+            showMenuButton: view.showMenuButton
+            scheme: view.scheme
+            onOpenMenu: view.openMenu()
+        }
+
+        MetersDrawer {
+            Layout.fillWidth: true
+            physicalId: view.physicalId
+            folderPath: "root\\sys"
+            scheme: view.scheme
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Flickable {
+                id: folderView
+                objectName: "folderView"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                contentWidth: width
+                contentHeight: folderContent.height + view.floatingButtonSpace
+                ScrollBar.vertical: ScrollBar {}
+
+                // The device's folders and controls are laid out here, keyed by
+                // the root folder's path.
+                Item {
+                    id: folderContent
+                    objectName: "folderContent"
+                    property string rootPath: view.rootFolderPath
+                    width: folderView.width
+                    height: 0
+                }
+            }
+
+            // The device information panel lands here on wide windows.
+            Item {
+                objectName: "infoPane"
+                Layout.preferredWidth: view.infoPaneWidth
+                Layout.fillHeight: true
+            }
+        }
+    }
+
+    // The password overlay: lets everything through while secure.
+    Rectangle {
+        id: overlay
+        objectName: "passwordOverlay"
+        anchors.fill: parent
+        color: view.scheme.scrim
+        opacity: view.secure ? 0 : 0.4
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 333 } }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: !view.secure
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    AnimatedChange {
+        anchors.centerIn: parent
+        shown: !view.secure
+        sourceComponent: Component {
+            PasswordPopup {
+                physicalId: view.physicalId
+                maximumWidth: Math.min(320, view.width - 32)
+                maximumHeight: view.height - 32
+                scheme: view.scheme
+            }
+        }
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ferlo
+
+// The only top-level screen: the device list, the highlighted device's view
+// and its information, arranged by the window's width class.
+Item {
+    id: page
+
+    property alias model: pageModel
+
+    MainPageModel {
+        id: pageModel
+        width: page.width
+        onOpenStartDrawer: startDrawer.open()
+        onCloseStartDrawer: startDrawer.close()
+        onLayoutChanged: {
+            if (!hasStartDrawer && startDrawer.opened)
+                startDrawer.close()
+            if (!hasEndDrawer && endDrawer.opened)
+                endDrawer.close()
+        }
+    }
+
+    DeviceTheme {
+        id: highlightedTheme
+        physicalId: pageModel.highlightedId
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScanUIModule {
+            objectName: "sidePane"
+            visible: pageModel.sidePaneWidth > 0
+            Layout.preferredWidth: pageModel.sidePaneWidth
+            Layout.fillHeight: true
+            background: Theme.greyScaleSurface
+        }
+
+        Rectangle {
+            visible: pageModel.sidePaneWidth > 0
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            color: Theme.scheme.outlineVariant
+        }
+
+        Loader {
+            id: content
+            objectName: "contentArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: pageModel.showsDeviceView ? deviceView : welcomeView
+        }
+    }
+
+    Component {
+        id: welcomeView
+        WelcomeView {}
+    }
+
+    Component {
+        id: deviceView
+        DeviceView {
+            physicalId: pageModel.highlightedId
+            rootFolderPath: pageModel.rootFolderPath
+            secure: pageModel.secure
+            showMenuButton: pageModel.headerHasMenuButton
+            infoPaneWidth: pageModel.infoPaneWidth
+            floatingButtonSpace: pageModel.hasFloatingButton ? 88 : 0
+            scheme: highlightedTheme.scheme
+            onOpenMenu: endDrawer.open()
+        }
+    }
+
+    Drawer {
+        id: startDrawer
+        objectName: "startDrawer"
+        edge: Qt.LeftEdge
+        width: Math.min(304, page.width * 0.9)
+        height: page.height
+        interactive: pageModel.hasStartDrawer
+        onOpened: pageModel.startDrawerOpen = true
+        onClosed: pageModel.startDrawerOpen = false
+        background: Rectangle { color: Theme.greyScaleSurface }
+
+        ScanUIModule {
+            anchors.fill: parent
+            background: Theme.greyScaleSurface
+            scheme: Theme.scheme
+        }
+    }
+
+    RoundButton {
+        objectName: "openDeviceListButton"
+        visible: pageModel.hasFloatingButton
+        width: 56
+        height: 56
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        Accessible.name: Screens.texts.openDeviceList
+        background: Rectangle {
+            radius: 16
+            color: Theme.scheme.primaryContainer
+        }
+        contentItem: Icon {
+            name: "wifi_protected_setup"
+            color: Theme.scheme.onPrimaryContainer
+        }
+        onClicked: startDrawer.open()
+    }
+
+    Drawer {
+        id: endDrawer
+        objectName: "endDrawer"
+        edge: Qt.RightEdge
+        width: Math.min(304, page.width * 0.9)
+        height: page.height
+        interactive: pageModel.hasEndDrawer
+        background: Rectangle { color: highlightedTheme.scheme.surfaceContainerLow }
+
+        // The device information panel lands here.
+        Item {
+            anchors.fill: parent
+        }
+    }
+
+    Component.onCompleted: Qt.callLater(pageModel.pageReady)
+}

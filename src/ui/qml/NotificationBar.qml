@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Ferlo
+
+// A floating notification in the inverse-surface colours, for 5 seconds.
+Popup {
+    id: bar
+
+    property string text
+    property string icon
+
+    function show(message, iconName) {
+        text = message
+        icon = iconName !== undefined ? iconName : ""
+        open()
+        hideTimer.restart()
+    }
+
+    parent: Overlay.overlay
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 24 : 0
+    width: Math.min(560, (parent ? parent.width : 600) - 32)
+    modal: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+    padding: 14
+
+    background: Rectangle {
+        radius: 8
+        color: Theme.scheme.inverseSurface
+    }
+
+    contentItem: Row {
+        objectName: "notificationBar"  // the popup itself is not in the visual tree
+        spacing: 10
+        Icon {
+            visible: bar.icon !== ""
+            name: bar.icon
+            size: 20
+            color: Theme.scheme.inverseOnSurface
+        }
+        Label {
+            width: bar.availableWidth - (bar.icon !== "" ? 30 : 0)
+            text: bar.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.scheme.inverseOnSurface
+        }
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 5000
+        onTriggered: bar.close()
+    }
+}

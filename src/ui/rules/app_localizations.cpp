@@ -1,0 +1,79 @@
+#include "ui/rules/app_localizations.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ferlo {
+
+std::string AppLocalizations::text(const std::string& key) const {
+    for (const auto& [k, v] : texts()) {
+        if (k == key) return v;
+    }
+    return "";
+}
+
+const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::texts() const {
+    static const std::vector<std::pair<std::string, std::string>> catalogue = {
+        {"appTitle", "Ferlo-Control"},
+        {"versionText", "Ferlo-Control v3.3"},
+        {"welcomeText", "Power on your Ferlo devices. Connect. Take control!"},
+        {"nearbyDevices", "Nearby devices"},
+        {"interfacesFromOsSettings", "Turn ON or OFF these communication interfaces directly from OS settings."},
+        {"insertPassword", "Insert password"},
+        {"passwordHint",
+         "If you forgot the password, you can change it by using the on-board interface (if supported by this "
+         "device) or you can use the PUK code for this device."},
+        {"back", "Back"},
+        {"confirm", "Confirm"},
+        {"ok", "Ok"},
+        {"itemDeletionTitle", "Item deletion"},
+        {"itemDeletionMessage", "Are you sure you want to delete the selected item?"},
+        {"itemsDeletionTitle", "Items deletion"},
+        {"itemsDeletionMessage", "Are you sure you want to delete all items?"},
+        {"actionConfirmationMessage", "Are you sure you want to perform the selected action?"},
+        {"newPresetName", "Name of the new preset:"},
+        {"renameItem", "Rename the item"},
+        {"addDeviceByAddress", "Add a device by address"},
+        {"addDeviceByAddressHint", "host:port, e.g. 192.168.1.20:80"},
+        {"addDeviceByAddressButton", "Add"},
+        {"deviceAddressAdded", "Looking for the device at this address…"},
+        {"noDevicesYet", "No devices found yet"},
+        {"noNetworkLink", "This platform has no network link."},
+        {"sendPassword", "Send"},
+        {"openMenu", "Open menu"},
+        {"openDeviceList", "Devices"},
+        {"power", "Power"},
+        {"favourite", "Favourite"},
+    };
+    return catalogue;
+}
+
+namespace {
+
+std::string languageOf(const std::string& localeName) {
+    std::string language;
+    for (const char c : localeName) {
+        if (c == '-' || c == '_' || c == '.' || c == '@') break;
+        language.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    // Deprecated ISO 639 codes that platforms still report.
+    static const std::pair<const char*, const char*> replaced[] = {
+        {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}, {"tl", "fil"},
+    };
+    for (const auto& [old, current] : replaced) {
+        if (language == old) return current;
+    }
+    return language;
+}
+
+}  // namespace
+
+const AppLocalizations* lookupAppLocalizations(const std::string& localeName) {
+    static const AppLocalizationsEn english;
+    if (languageOf(localeName) == english.localeName()) return &english;
+    return nullptr;
+}
+
+std::vector<std::string> supportedAppLocales() { return {"en"}; }
+
+}  // namespace ferlo

@@ -1,0 +1,49 @@
+#include "ui/secondary_screens.h"
+
+#include "base/debug_log.h"
+#include "session/application_core.h"
+#include "ui/rules/app_localizations.h"
+#include "ui/rules/secondary_screen_guard.h"
+#include "ui/ui_context.h"
+
+namespace ferlo {
+
+SecondaryScreenDeviceHandler::SecondaryScreenDeviceHandler(QObject* parent)
+    : QObject(parent), context_(UiContext::current()) {
+    if (context_) connect(context_, &UiContext::deviceSetChanged, this, &SecondaryScreenDeviceHandler::check);
+}
+
+SecondaryScreenDeviceHandler::~SecondaryScreenDeviceHandler() = default;
+
+void SecondaryScreenDeviceHandler::setPhysicalId(const QString& id) {
+    if (id == physicalId_ && guard_) return;
+    physicalId_ = id;
+    if (context_) {
+        guard_ = std::make_unique<SecondaryScreenGuard>(context_->core().connectionSet(), physicalId_.toStdString());
+        check();
+    }
+    emit physicalIdChanged();
+}
+
+void SecondaryScreenDeviceHandler::check() {
+    if (guard_ && guard_->check()) emit closeAllRequested();
+}
+
+ScreensSupport::ScreensSupport(QObject* parent) : QObject(parent), context_(UiContext::current()) {}
+
+bool ScreensSupport::mayOpenSecondaryScreen(const QString& physicalID) const {
+    if (!context_ || secondaryScreenMayOpen(context_->core().connectionSet(), physicalID.toStdString())) return true;
+    appDebugPrint("SecondaryScreenContainer: will not open secondaryScreen because communication is not secure.", true,
+                  true);
+    return false;
+}
+
+QVariantMap ScreensSupport::texts() const {
+    QVariantMap map;
+    for (const auto& [key, text] : lookupAppLocalizations("en")->texts()) {
+        map.insert(QString::fromStdString(key), QString::fromStdString(text));
+    }
+    return map;
+}
+
+}  // namespace ferlo

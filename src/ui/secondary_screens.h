@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace ferlo {
+
+class SecondaryScreenGuard;
+class UiContext;
+
+// Watches a secondary screen's or dialog's device: asks for every screen above
+// the main page to close once the device is lost or leaves the secure state.
+class SecondaryScreenDeviceHandler : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString physicalId READ physicalId WRITE setPhysicalId NOTIFY physicalIdChanged)
+
+public:
+    explicit SecondaryScreenDeviceHandler(QObject* parent = nullptr);
+    ~SecondaryScreenDeviceHandler() override;
+
+    QString physicalId() const { return physicalId_; }
+    void setPhysicalId(const QString& id);
+
+signals:
+    void physicalIdChanged();
+    void closeAllRequested();
+
+private:
+    void check();
+
+    UiContext* context_;
+    QString physicalId_;
+    std::unique_ptr<SecondaryScreenGuard> guard_;
+};
+
+// The gate of `openSecondaryScreen`, and the screens' texts. QML knows it as `Screens`.
+class ScreensSupport : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Screens)
+    QML_SINGLETON
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    explicit ScreensSupport(QObject* parent = nullptr);
+
+    // False (and the refusal logged) for a device whose session is not secure.
+    Q_INVOKABLE bool mayOpenSecondaryScreen(const QString& physicalID) const;
+    // The English catalogue: every fixed screen text by key.
+    QVariantMap texts() const;
+
+private:
+    UiContext* context_;
+};
+
+}  // namespace ferlo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/change_notifier.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace ferlo {
+
+class ApplicationCore;
+class Clock;
+class LogoImageCache;
+
+// The screens' door to the application-wide registers: the core's change
+// notifications as Qt signals, the platform's light or dark setting, and the
+// few actions that are not a node write. QML knows it as `Registers`.
+//
+// One per application; the program (or a UI test) makes it before loading any
+// QML and keeps it for the engine's whole life.
+class UiContext : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Registers)
+    QML_SINGLETON
+    Q_PROPERTY(QString highlightedId READ highlightedId NOTIFY highlightedChanged)
+    Q_PROPERTY(int scanCount READ scanCount NOTIFY scanListChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+
+public:
+    // Adds a device by "host:port"; `finished(ok, message)` once known.
+    using AddDeviceByAddress =
+        std::function<void(const std::string& address, std::function<void(bool, std::string)> finished)>;
+
+    UiContext(ApplicationCore& core, Clock& clock, QObject* parent = nullptr);
+    ~UiContext() override;
+
+    static UiContext* current();
+    static UiContext* create(QQmlEngine*, QJSEngine*);
+
+    ApplicationCore& core() const { return core_; }
+    Clock& clock() const { return clock_; }
+
+    QString highlightedId() const;
+    int scanCount() const;
+    bool dark() const { return dark_; }
+    // Tests and screenshots choose the brightness; the program follows the platform.
+    void setDark(bool dark);
+
+    void setAddDeviceByAddress(AddDeviceByAddress action) { addDeviceByAddress_ = std::move(action); }
+    // Without a cache every logo is the packaged one.
+    void setLogoCache(LogoImageCache* cache) { logoCache_ = cache; }
+    LogoImageCache* logoCache() const { return logoCache_; }
+
+    Q_INVOKABLE bool isBrowsed(const QString& physicalID) const;
+    Q_INVOKABLE bool isSecure(const QString& physicalID) const;
+    // The device's root folder node, as its folder controller reports it ("" when none).
+    Q_INVOKABLE QString rootFolderPath(const QString& physicalID) const;
+    Q_INVOKABLE void addDeviceByAddress(const QString& address);
+
+signals:
+    void highlightedChanged();
+    void deviceSetChanged();
+    void scanListChanged();
+    void interfacesChanged();
+    void storeChanged();
+    void darkChanged();
+    void addDeviceFinished(bool ok, const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followPlatformBrightness();
+
+    ApplicationCore& core_;
+    Clock& clock_;
+    bool dark_ = false;
+    bool darkChosen_ = false;
+    AddDeviceByAddress addDeviceByAddress_;
+    LogoImageCache* logoCache_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace ferlo

@@ -1,0 +1,93 @@
+// ferlo-screenshots OUT_DIR: saves the main screens at a phone, a tablet and a
+// desktop width, against simulated devices, as PNG files named after the
+// screen and the width (device-view-desktop-1280.png). For review, not a test.
+
+#include "session/application_core.h"
+#include "ui/ui_context.h"
+#include "ui_world.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(FerloPlugin)
+
+namespace {
+
+using ferlo::testing::UiWorld;
+using ferlo::testing::waitFor;
+
+struct Width {
+    const char* name;
+    int width;
+    int height;
+};
+
+constexpr Width kWidths[] = {{"mobile", 412, 860}, {"tablet", 900, 720}, {"desktop", 1280, 800}};
+
+bool save(UiWorld& world, const QDir& folder, const QString& screen, const Width& size, bool dark) {
+    world.settle(900);  // let transitions and the meters' animation finish
+    const QString name =
+        QStringLiteral("%1%2-%3-%4.png").arg(screen, dark ? "-dark" : "", size.name).arg(size.width);
+    const QImage frame = world.window()->grabWindow();
+    if (frame.isNull() || !frame.save(folder.filePath(name))) {
+        std::fprintf(stderr, "ferlo-screenshots: could not save %s\n", qPrintable(name));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(folder.filePath(name)));
+    return true;
+}
+
+bool shoot(const QDir& folder, const Width& size, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(size.width, size.height);
+    const auto amp = world.addSimulator("amp");
+    const auto roaster = world.addSimulator("roaster", "ferlo");
+    if (amp.empty() || roaster.empty()) {
+        std::fprintf(stderr, "ferlo-screenshots: the simulators did not answer\n");
+        return false;
+    }
+    auto& devices = world.core().connectionSet();
+    auto& supervisor = world.core().connectionSupervisor();
+    bool ok = waitFor([&] { return world.core().scanDevices().size() == 2; }, 15000);
+    ok = ok && save(world, folder, "device-list", size, dark);
+
+    supervisor.requestConnection(amp);
+    ok = ok && waitFor([&] { return devices.isBrowsed(amp); }, 20000);
+    ok = ok && save(world, folder, "device-view", size, dark);
+
+    supervisor.requestConnection(roaster);
+    ok = ok && waitFor([&] { return devices.isBrowsed(roaster) || devices.requiresPassword(roaster); }, 20000);
+    ok = ok && waitFor([&] { return world.item("passwordPopup") != nullptr; }, 10000);
+    ok = ok && save(world, folder, "password-prompt", size, dark);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() < 2 || arguments[1].startsWith('-')) {
+        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark]\n");
+        return 2;
+    }
+    QDir folder(arguments[1]);
+    if (!folder.mkpath(".")) {
+        std::fprintf(stderr, "ferlo-screenshots: cannot make %s\n", qPrintable(arguments[1]));
+        return 2;
+    }
+    const bool dark = arguments.contains("--dark");
+    for (const auto& size : kWidths) {
+        if (!shoot(folder, size, dark)) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "ui_world.h"
+
+#include "links/ioxsocket_communication_interface.h"
+#include "session/application_core.h"
+#include "ui/ui_context.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+
+namespace ferlo::testing {
+
+namespace {
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+// QML reports its warnings with the file and line of the view; anything from
+// the QML engine or the views counts.
+void keepQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || message.contains("qrc:/") ||
+                         message.contains(".qml:");
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml) warnings.push_back(message);
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+UiWorld::UiWorld() {
+    warnings.clear();
+    previousHandler = qInstallMessageHandler(keepQmlWarnings);
+    FerloApplication::Options options;
+    options.useDocumentsFolder = false;
+    options.documentsFolder = folder_.path().string();
+    options.credentials = &credentials_;
+    options.platformLinks = false;
+    app_ = std::make_unique<FerloApplication>(options);
+    app_->ui().setDark(false);
+    app_->start();
+    window_.reset(app_->loadWindow(engine_));
+    if (window_) {
+        resize(1280, 800);
+        if (!QTest::qWaitForWindowExposed(window_.get())) window_.reset();
+    }
+}
+
+UiWorld::~UiWorld() {
+    window_.reset();
+    simulators_.clear();
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+const QStringList& UiWorld::qmlWarnings() const { return warnings; }
+
+int UiWorld::startSimulator(const QString& fixture, const QString& password) {
+    QStringList arguments{"--tcp", "127.0.0.1:0", "--fixture", fixture};
+    if (!password.isEmpty()) arguments << "--password" << password;
+    simulators_.push_back(std::make_unique<DevsimProcess>(QStringLiteral(FERLO_DEVSIM_PROGRAM), arguments));
+    return simulators_.back()->tcpPort();
+}
+
+std::string UiWorld::addSimulator(const QString& fixture, const QString& password) {
+    const int port = startSimulator(fixture, password);
+    if (port == 0) return {};
+    std::string physicalID;
+    bool finished = false;
+    app_->networkLink()->addDeviceByAddress(
+        "127.0.0.1:" + std::to_string(port), [&](const IoxSocketCommunicationInterface::AddResult& result) {
+            physicalID = result.physicalID;
+            finished = true;
+        });
+    waitFor([&] { return finished; }, 10000);
+    app_->networkLink()->tcpIpTasks();
+    return physicalID;
+}
+
+void UiWorld::killSimulator(std::size_t index) { simulators_.at(index)->kill(); }
+
+namespace {
+
+// Views made by lists and loaders have no QObject parent, only a visual one:
+// the search walks the visual tree (the overlay with drawers and popups is in it).
+QQuickItem* findItem(QQuickItem* from, const QString& objectName, bool visibleOnly) {
+    if (visibleOnly && !from->isVisible()) return nullptr;
+    if (from->objectName() == objectName) return from;
+    for (auto* child : from->childItems()) {
+        if (auto* found = findItem(child, objectName, visibleOnly)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QQuickItem* UiWorld::item(const QString& objectName, bool visibleOnly) const {
+    if (!window_) return nullptr;
+    return findItem(window_->contentItem(), objectName, visibleOnly);
+}
+
+void UiWorld::resize(int width, int height) {
+    window_->resize(width, height);
+    settle(100);
+}
+
+void UiWorld::tap(QQuickItem* target) {
+    if (!target) {
+        ADD_FAILURE() << "nothing to tap";
+        return;
+    }
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    settle(50);
+}
+
+void UiWorld::longPress(QQuickItem* target) {
+    if (!target) {
+        ADD_FAILURE() << "nothing to press";
+        return;
+    }
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(1200);
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle(50);
+}
+
+void UiWorld::typeText(const QString& text) {
+    // Windows take one key at a time.
+    for (const QChar c : text) QTest::keyClick(window_.get(), c.toLatin1());
+    settle(50);
+}
+
+double UiWorld::number(const QString& objectName, const char* property, bool visibleOnly) const {
+    auto* found = item(objectName, visibleOnly);
+    return found ? found->property(property).toDouble() : -1;
+}
+
+void UiWorld::settle(int ms) { QTest::qWait(ms); }
+
+}  // namespace ferlo::testing

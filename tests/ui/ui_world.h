@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/ferlo_application.h"
+#include "qt_test_support.h"
+#include "session/credential_store.h"
+#include "test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ferlo::testing {
+
+// The application's window, loaded from the real QML, on a fresh local store
+// and with only the network link, plus simulated devices served by
+// ferlo-devsim processes on loopback ports. Every QML warning is kept, so a
+// test can require there were none.
+class UiWorld {
+public:
+    UiWorld();
+    ~UiWorld();
+    UiWorld(const UiWorld&) = delete;
+    UiWorld& operator=(const UiWorld&) = delete;
+
+    // Starts a simulated device on a loopback port; the port, 0 when it did not start.
+    int startSimulator(const QString& fixture, const QString& password = {});
+    // Starts a simulated device and adds it by address; its physical identifier.
+    std::string addSimulator(const QString& fixture, const QString& password = {});
+    void killSimulator(std::size_t index);
+
+    FerloApplication& app() { return *app_; }
+    ApplicationCore& core() { return app_->core(); }
+    QQuickWindow* window() const { return window_.get(); }
+    bool loaded() const { return window_ != nullptr; }
+
+    // The item (or any object) of that objectName anywhere in the window,
+    // drawers and popups included; none when there is none or it is hidden
+    // and `visibleOnly` is set.
+    QQuickItem* item(const QString& objectName, bool visibleOnly = true) const;
+    // A numeric property of an item; -1 when there is no such item.
+    double number(const QString& objectName, const char* property, bool visibleOnly = true) const;
+
+    void resize(int width, int height);
+    void tap(QQuickItem* item);
+    void longPress(QQuickItem* item);
+    void typeText(const QString& text);
+    // Lets animations and pending redraws run for `ms` of real time.
+    void settle(int ms = 400);
+
+    const QStringList& qmlWarnings() const;
+
+private:
+    TemporaryFolder folder_{"ferlo-ui"};
+    InMemoryCredentialStore credentials_;
+    std::unique_ptr<FerloApplication> app_;
+    QQmlApplicationEngine engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::vector<std::unique_ptr<DevsimProcess>> simulators_;
+};
+
+}  // namespace ferlo::testing
