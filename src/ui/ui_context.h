@@ -72,6 +72,8 @@ signals:
     void storeChanged();
     void darkChanged();
     void addDeviceFinished(bool ok, const QString& message);
+    // A device's selected folder changed: every tab strip looks again.
+    void folderSelectionChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,27 +27,14 @@ class CommonControlsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString(); }
     void TearDown() override {
-        created.clear();
+        world.destroyCreated();
         world.settle(50);
         EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
     }
 
     // A piece of QML laid over the window's pages; it goes at the end of the test.
     QQuickItem* create(const QByteArray& qml) {
-        QQmlComponent component(qmlEngine(world.window()));
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n" + qml, QUrl());
-        QObject* object = component.create();
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (!item) {
-            ADD_FAILURE() << component.errorString().toStdString();
-            delete object;
-            return nullptr;
-        }
-        item->setParentItem(world.window()->contentItem());
-        item->setZ(1000);
-        created.emplace_back(item);
-        world.settle(100);
-        return item;
+        return world.createQml("import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n" + qml);
     }
 
     // A QML function of one or two arguments.
@@ -96,7 +83,6 @@ protected:
     }
 
     UiWorld world;
-    std::vector<std::unique_ptr<QQuickItem>> created;
 };
 
 bool near(const QColor& colour, int red, int green, int blue, int tolerance) {
@@ -159,7 +145,7 @@ TEST_F(CommonControlsTest, SquaredPushButtonTapsHoldsAndBusy) {
         const int repeats = root->property("repeats").toInt();
         EXPECT_GE(repeats, c.minRepeats);
         EXPECT_LE(repeats, c.maxRepeats);
-        created.clear();
+        world.destroyCreated();
     }
 }
 
@@ -220,7 +206,7 @@ TEST_F(CommonControlsTest, FocusedTextFieldSubmitsOnLeavingAndKeepsWhatIsTyped) 
         EXPECT_EQ(root->property("submits").toInt(), 1);
         EXPECT_EQ(root->property("submitted").toString(), c.submitted);
         EXPECT_EQ(field->property("text").toString(), c.afterwards);
-        created.clear();
+        world.destroyCreated();
     }
 }
 
@@ -278,7 +264,7 @@ TEST_F(CommonControlsTest, WarningDialogRunsItsActionOnlyOnConfirmAndAfterClosin
         EXPECT_FALSE(probe->property("listedWhenRun").toBool());
         EXPECT_EQ(world.item("zetDialogConfirm", false), nullptr);
         EXPECT_TRUE(world.window()->property("dialogs").toList().isEmpty());
-        created.clear();
+        world.destroyCreated();
     }
 }
 
@@ -327,7 +313,7 @@ TEST_F(CommonControlsTest, TextInputDialogDeliversTheTypedText) {
         EXPECT_EQ(probe->property("value").toString(), c.value);
         EXPECT_EQ(world.item("popupInputField", false), nullptr);
         EXPECT_TRUE(world.window()->property("dialogs").toList().isEmpty());
-        created.clear();
+        world.destroyCreated();
     }
 }
 
@@ -391,7 +377,7 @@ TEST_F(CommonControlsTest, ZetOpenAnimationStartsWhereItsFlagIsAndThenMovesLinea
         world.settle(500);
         EXPECT_EQ(reveal->height(), open ? 0 : 40);
         EXPECT_EQ(reveal->isVisible(), !open);
-        created.clear();
+        world.destroyCreated();
     }
 }
 
@@ -473,7 +459,7 @@ TEST_F(CommonControlsTest, WidgetDisablerGreysAControlWhoseOnOffEnablerIsOffAndL
         }
         world.tap(card);
         EXPECT_EQ(root->property("taps").toInt(), 1);
-        created.clear();
+        world.destroyCreated();
     }
 }
 

@@ -67,6 +67,33 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     ok = ok && waitFor([&] { return devices.isBrowsed(roaster) || devices.requiresPassword(roaster); }, 20000);
     ok = ok && waitFor([&] { return world.item("passwordPopup") != nullptr; }, 10000);
     ok = ok && save(world, folder, "password-prompt", size, dark);
+    if (!ok || size.width < 1000) return ok;
+
+    // The amplifier's folders and controls, at the desktop width: each tab
+    // below is one screen (file names say the tab, then what it shows).
+    supervisor.requestConnection(amp);
+    struct Screen {
+        const char* folder;
+        const char* name;
+    };
+    const Screen screens[] = {
+        {"root\\app\\chain\\amp", "folder-icon-tabs-amp-section-closed"},
+        {"root\\app\\chain\\cab", "folder-cab-parameter-lists"},
+        {"root\\app\\chain\\mod", "folder-mod-tempo"},
+        {"root\\app\\tools", "folder-standard-tabs-tools-section-open"},
+        {"root\\app\\ctl", "folder-controllers"},
+    };
+    for (const auto& screen : screens) {
+        devices.setSelectedFolder(amp, screen.folder);
+        emit world.app().ui().folderSelectionChanged();
+        ok = ok && save(world, folder, screen.name, size, dark);
+    }
+    // The power amp section opened by a tap on its header.
+    devices.setSelectedFolder(amp, "root\\app\\chain\\amp");
+    devices.setVFolderVisibility(amp, "root\\app\\chain\\amp\\pwramp", true);
+    emit world.app().ui().folderSelectionChanged();
+    emit world.app().ui().deviceSetChanged();
+    ok = ok && save(world, folder, "folder-icon-tabs-amp-section-open", size, dark);
     return ok;
 }
 

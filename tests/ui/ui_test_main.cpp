@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 Q_IMPORT_QML_PLUGIN(FerloPlugin)
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
-    }
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication application(argc, argv);
     return RUN_ALL_TESTS();

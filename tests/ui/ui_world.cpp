@@ -4,6 +4,8 @@
 #include "session/application_core.h"
 #include "ui/ui_context.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,7 @@ UiWorld::UiWorld() {
 }
 
 UiWorld::~UiWorld() {
+    created_.clear();
     window_.reset();
     simulators_.clear();
     qInstallMessageHandler(previousHandler);
@@ -98,6 +101,25 @@ QQuickItem* UiWorld::item(const QString& objectName, bool visibleOnly) const {
     if (!window_) return nullptr;
     return findItem(window_->contentItem(), objectName, visibleOnly);
 }
+
+QQuickItem* UiWorld::createQml(const QByteArray& qml, int settleMs) {
+    QQmlComponent component(qmlEngine(window_.get()));
+    component.setData(qml, QUrl());
+    QObject* object = component.create();
+    auto* created = qobject_cast<QQuickItem*>(object);
+    if (!created) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        delete object;
+        return nullptr;
+    }
+    created->setParentItem(window_->contentItem());
+    created->setZ(1000);
+    created_.emplace_back(created);
+    settle(settleMs);
+    return created;
+}
+
+void UiWorld::destroyCreated() { created_.clear(); }
 
 void UiWorld::resize(int width, int height) {
     window_->resize(width, height);

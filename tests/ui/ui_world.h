@@ -46,6 +46,12 @@ public:
     // A numeric property of an item; -1 when there is no such item.
     double number(const QString& objectName, const char* property, bool visibleOnly = true) const;
 
+    // Makes a piece of QML (a whole document) in the window's engine and lays
+    // it over the pages; none, and a test failure, when it does not load. The
+    // world owns it until destroyCreated() or its end.
+    QQuickItem* createQml(const QByteArray& qml, int settleMs = 100);
+    void destroyCreated();
+
     void resize(int width, int height);
     void tap(QQuickItem* item);
     void longPress(QQuickItem* item);
@@ -62,6 +68,7 @@ private:
     QQmlApplicationEngine engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::vector<std::unique_ptr<DevsimProcess>> simulators_;
+    std::vector<std::unique_ptr<QQuickItem>> created_;
 };
 
 }  // namespace ferlo::testing

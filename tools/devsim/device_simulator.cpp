@@ -234,6 +234,14 @@ std::vector<std::string> DeviceSimulator::write(const std::string& line) {
         logLine(std::string(kLog) + "write to a read-only node refused: " + path);
         return answer();
     }
+    // A save stores the settings under the name given (an empty name: the
+    // entry selected now), selecting it; the answer then carries the list too.
+    if (auto* selector = dynamic_cast<NodeParList*>(target); selector && payload.contains("save")) {
+        Node* list = saveListEntry(*selector, payload.contains("value") ? payload["value"] : Json());
+        auto rows = list ? std::vector<std::string>{valueRow(*list, true).value_or("")} : std::vector<std::string>{};
+        for (auto& row : answer()) rows.push_back(std::move(row));
+        return rows;
+    }
     for (const auto& [key, value] : payload.items()) {
         if (key != "value") {
             logLine(std::string(kLog) + "write of \"" + key + "\" ignored: only values can be written (" + path + ")");
@@ -287,6 +295,27 @@ bool DeviceSimulator::applyValue(Node& node, const Json& value) {
     }
     // Element lists change only through the memory commands.
     return false;
+}
+
+Node* DeviceSimulator::saveListEntry(NodeParList& node, const Json& name) {
+    auto* list = dynamic_cast<NodeList*>(tree_->getNodeFromPath(node.ref));
+    if (list == nullptr || !name.is_string()) {
+        logLine(std::string(kLog) + "save refused for " + node.getPath());
+        return nullptr;
+    }
+    const std::string element = name.get<std::string>();
+    if (element.empty()) return nullptr;  // over the selected entry: nothing to show
+    std::vector<std::string> entries = list->value;
+    auto slot = std::find(entries.begin(), entries.end(), element);
+    if (slot == entries.end()) slot = std::find(entries.begin(), entries.end(), std::string());
+    if (slot == entries.end()) {
+        logLine(std::string(kLog) + "save refused, no free slot: " + node.getPath());
+        return nullptr;
+    }
+    *slot = element;
+    list->interpretField("value", Json(entries));
+    node.interpretField("value", Json(element));
+    return list;
 }
 
 bool DeviceSimulator::changePassword(const Json& value) {

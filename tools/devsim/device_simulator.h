@@ -16,6 +16,7 @@
 namespace ferlo {
 
 class Node;
+class NodeParList;
 class NodesSystem;
 
 struct SimulatorOptions {
@@ -90,6 +91,8 @@ private:
     std::vector<std::string> write(const std::string& line);
     // Applies a write's value to the node; false when the device refuses it.
     bool applyValue(Node& node, const Json& value);
+    // A save of a parameter list's entry; the list node it changed, if any.
+    Node* saveListEntry(NodeParList& node, const Json& name);
     bool changePassword(const Json& value);
 
     std::optional<std::string> valueRow(const Node& node, bool authorised) const;

@@ -59,17 +59,19 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 contentWidth: width
-                contentHeight: folderContent.height + view.floatingButtonSpace
+                contentHeight: folderContent.implicitHeight + 16 + view.floatingButtonSpace
                 ScrollBar.vertical: ScrollBar {}
 
-                // The device's folders and controls are laid out here, keyed by
-                // the root folder's path.
-                Item {
+                // The device's folders and controls, from its root folder.
+                NodesStructureDrawer {
                     id: folderContent
                     objectName: "folderContent"
-                    property string rootPath: view.rootFolderPath
-                    width: folderView.width
-                    height: 0
+                    x: 12
+                    y: 8
+                    width: folderView.width - 24
+                    physicalId: view.physicalId
+                    folderPath: view.rootFolderPath
+                    scheme: view.scheme
                 }
             }
 

@@ -2,49 +2,64 @@ import QtQuick
 import QtQuick.Controls
 import Ferlo
 
-// A power switch for the on/off enumeration among a folder's children;
-// nothing when the folder has none.
-Switch {
-    id: control
+// The power button of a folder's on/off node: filled while on. Given either
+// the node's `path` or the `folderPath` whose on/off child it is; nothing
+// when that names no enumeration. `switched()` follows every press that wrote.
+Item {
+    id: root
     objectName: "onOffSwitch"
 
     property string physicalId
+    property string path
     property string folderPath
     property var scheme: Theme.scheme
 
+    signal switched()
+
+    readonly property string nodePath: path !== "" ? path : folderNode.nodePath
+    readonly property bool on: model.active
+
+    implicitWidth: model.exists ? entry.implicitWidth : 0
+    implicitHeight: model.exists ? entry.implicitHeight : 0
+
     OnOffBinding {
-        id: binding
-        physicalId: control.physicalId
-        folderPath: control.folderPath
+        id: folderNode
+        physicalId: root.path === "" ? root.physicalId : ""
+        folderPath: root.path === "" ? root.folderPath : ""
     }
 
-    visible: binding.exists
-    checked: binding.on
-    Accessible.name: Screens.texts.power
-    onToggled: {
-        binding.setOn(checked)
-        checked = Qt.binding(() => binding.on)  // the device (or the pending choice) decides
+    OnOffSwitchModel {
+        id: model
+        physicalId: root.physicalId
+        path: root.nodePath
     }
 
-    indicator: Rectangle {
-        implicitWidth: 52
-        implicitHeight: 32
-        x: control.leftPadding
-        y: parent.height / 2 - height / 2
-        radius: 16
-        color: control.checked ? control.scheme.primary : control.scheme.surfaceContainerHighest
-        border.color: control.checked ? control.scheme.primary : control.scheme.outline
-        border.width: 2
-        Behavior on color { ColorAnimation { duration: 167 } }
+    DeviceTheme {
+        id: theme
+        physicalId: root.physicalId
+        nodePath: root.nodePath
+    }
 
-        Rectangle {
-            x: control.checked ? parent.width - width - 6 : 8
-            anchors.verticalCenter: parent.verticalCenter
-            width: control.checked ? 22 : 16
-            height: width
-            radius: width / 2
-            color: control.checked ? control.scheme.onPrimary : control.scheme.outline
-            Behavior on x { NumberAnimation { duration: 167 } }
+    AnimatedNodeEntry {
+        id: entry
+        width: root.width
+        visible: model.exists
+        physicalId: root.physicalId
+        path: root.nodePath
+        scheme: theme.scheme
+        content: Component {
+            SquaredPushButton {
+                objectName: "onOffButton"
+                scheme: theme.scheme
+                icon: "power_settings_new"
+                Accessible.name: Screens.texts.power
+                backgroundColour: model.active ? theme.scheme.primary : theme.scheme.surfaceContainerLowest
+                iconColour: model.active ? theme.scheme.onPrimary
+                                         : Qt.rgba(theme.scheme.onSurface.r, theme.scheme.onSurface.g,
+                                                   theme.scheme.onSurface.b, 0.38)
+                borderColour: model.active ? theme.scheme.primary : theme.scheme.outlineVariant
+                onPress: if (model.toggle()) root.switched()
+            }
         }
     }
 }

@@ -44,6 +44,20 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"openDeviceList", "Devices"},
         {"power", "Power"},
         {"favourite", "Favourite"},
+        // The preset, colour and tempo controls.
+        {"overwriteThisOne", "Overwrite this one"},
+        {"createNewOne", "Create new one"},
+        {"moreSaturation", "More Saturation"},
+        {"lessSaturation", "Less Saturation"},
+        {"saturation", "Saturation"},
+        {"tempoLock", "Lock"},
+        // Value controls.
+        {"setDefaultValue", "Set default value"},
+        {"previousOption", "Previous"},
+        {"nextOption", "Next"},
+        {"decreaseValue", "Decrease"},
+        {"increaseValue", "Increase"},
+        {"runAction", "Run"},
     };
     return catalogue;
 }

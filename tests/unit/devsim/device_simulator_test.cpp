@@ -188,6 +188,33 @@ TEST_F(DeviceSimulatorTest, WritesApplyWhatTheDeviceAcceptsAndAnswerTheNodesValu
     }
 }
 
+// A save through a list selector stores the name in the list (over the same
+// name, else in the first free slot) and selects it; the answer brings the list.
+TEST_F(DeviceSimulatorTest, ASaveStoresTheNameInTheListAndSelectsIt) {
+    struct Case {
+        std::vector<std::string> commands;  // the last one's answer is checked
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {{R"(write root\app\pick:{"value":"three","save":"save"})"},
+         "root\\app\\list:{\"value\":[\"one\",\"three\",\"two\"]}\r\nroot\\app\\pick:{\"value\":\"three\"}"},
+        {{R"(write root\app\pick:{"value":"two","save":"save"})"},
+         "root\\app\\list:{\"value\":[\"one\",\"\",\"two\"]}\r\nroot\\app\\pick:{\"value\":\"two\"}"},
+        // Over the selected entry: the list stays as it is.
+        {{R"(write root\app\pick:{"value":"","save":"save"})"}, R"(root\app\pick:{"value":"one"})"},
+        // No free slot left: refused, nothing selected.
+        {{R"(write root\app\pick:{"value":"three","save":"save"})", R"(write root\app\pick:{"value":"four","save":"save"})"},
+         R"(root\app\pick:{"value":"three"})"},
+    };
+    for (const auto& c : cases) {
+        auto sim = make();
+        std::string answer;
+        for (const auto& command : c.commands) answer = sim->handle(command);
+        EXPECT_EQ(answer, c.answer) << c.commands.back();
+    }
+    EXPECT_NE(logged.find("no free slot"), std::string::npos);
+}
+
 TEST_F(DeviceSimulatorTest, SeveralCommandLinesGetOneAnswerWithTheirRowsJoined) {
     auto sim = make();
     // The action trigger's message, then a mix with an unknown command in it.

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ferlo
+
+// A parameter that selects one entry of a list in device memory: the
+// description over previous, face and next, and the controllers' menu.
+Item {
+    id: root
+
+    property string physicalId
+    property string path
+    property var scheme: Theme.scheme
+
+    implicitWidth: control.present ? entryLoader.implicitWidth : 0
+    implicitHeight: control.present ? entryLoader.implicitHeight : 0
+
+    NodeParListModel {
+        id: control
+        physicalId: root.physicalId
+        path: root.path
+    }
+
+    DeviceTheme {
+        id: theme
+        physicalId: root.physicalId
+        nodePath: root.path
+    }
+
+    Loader {
+        id: entryLoader
+        width: root.width
+        active: control.present
+        sourceComponent: AnimatedNodeEntry {
+            physicalId: root.physicalId
+            path: root.path
+            scheme: theme.scheme
+            content: Component {
+                ParameterContainerSlim {
+                    objectName: "nodeParListCard"
+                    scheme: theme.scheme
+                    title: control.description
+                    linked: control.linked
+                    separator: true
+                    body: Component {
+                        RowLayout {
+                            spacing: 2
+
+                            IconButton {
+                                objectName: "listSelectorPrevious"
+                                iconName: "chevron_left"
+                                scheme: theme.scheme
+                                onClicked: control.previous()
+                            }
+                            ListSelector {
+                                Layout.preferredWidth: 116
+                                Layout.preferredHeight: 36
+                                scheme: theme.scheme
+                                text: control.faceText
+                                rows: control.rows
+                                onEntryChosen: name => control.chooseEntry(name)
+                            }
+                            IconButton {
+                                objectName: "listSelectorNext"
+                                iconName: "chevron_right"
+                                scheme: theme.scheme
+                                onClicked: control.next()
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+                    }
+                    // The list screen comes later: until then the menu holds only controllers.
+                    menu: control.menuEntries.length > 0 ? menuComponent : null
+
+                    Component {
+                        id: menuComponent
+                        ParameterMenuButton {
+                            scheme: theme.scheme
+                            entries: control.menuEntries
+                            onChosen: key => control.choose(key)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

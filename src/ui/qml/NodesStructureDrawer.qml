@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ferlo
+
+// The layout of a folder of the device's tree: tabs with the selected tab's
+// content, collapsible sections, and runs of controls, recursively.
+ColumnLayout {
+    id: structure
+    objectName: "nodesStructure"
+
+    property string physicalId
+    property string folderPath
+    property int level: 0
+    property string startPath
+    property string endPath
+    property var scheme: Theme.scheme
+
+    spacing: 4
+
+    StructureModel {
+        id: layout
+        physicalId: structure.physicalId
+        path: structure.folderPath
+        level: structure.level
+        startPath: structure.startPath
+        endPath: structure.endPath
+    }
+
+    Repeater {
+        model: layout.parts
+
+        Loader {
+            id: part
+            required property var modelData
+            Layout.fillWidth: true
+            sourceComponent: {
+                switch (modelData.kind) {
+                case "structure": return nestedStructure
+                case "tabStrip": return tabStrip
+                case "tabContent": return tabContent
+                case "section": return section
+                }
+                return controlSet
+            }
+
+            Component {
+                id: nestedStructure
+                Loader {
+                    // The same layout one level down: loaded by file, it may nest.
+                    Component.onCompleted: setSource("NodesStructureDrawer.qml", {
+                        physicalId: structure.physicalId, folderPath: part.modelData.folder,
+                        level: part.modelData.level, startPath: part.modelData.start,
+                        endPath: part.modelData.end, scheme: structure.scheme
+                    })
+                }
+            }
+
+            Component {
+                id: tabStrip
+                ShadedList {
+                    objectName: "tabStrip"
+                    height: layout.stripHeight
+                    model: layout.tabs
+                    delegate: HFolder {
+                        required property var modelData
+                        physicalId: structure.physicalId
+                        path: modelData.path
+                        selected: layout.selectedTabs.indexOf(modelData.path) >= 0
+                        first: modelData.first
+                        last: modelData.last
+                        stripHasIcons: layout.stripHeight > 60
+                        onSelect: layout.selectTab(modelData.path)
+                    }
+                }
+            }
+
+            Component {
+                id: tabContent
+                RowLayout {
+                    spacing: 8
+                    // Set apart from what follows the tabs by a thin rule on the left.
+                    Rectangle {
+                        visible: layout.separated
+                        Layout.preferredWidth: 2
+                        Layout.fillHeight: true
+                        Layout.leftMargin: 8
+                        color: structure.scheme.outlineVariant
+                    }
+                    Loader {
+                        Layout.fillWidth: true
+                        // Made afresh for another selected tab.
+                        property string folder: layout.contentFolder
+                        onFolderChanged: load()
+                        Component.onCompleted: load()
+                        function load() {
+                            setSource("NodesStructureDrawer.qml", {
+                                physicalId: structure.physicalId, folderPath: folder, level: 0,
+                                scheme: structure.scheme
+                            })
+                        }
+                    }
+                }
+            }
+
+            Component {
+                id: section
+                VFolder {
+                    physicalId: structure.physicalId
+                    path: part.modelData.folder
+                }
+            }
+
+            Component {
+                id: controlSet
+                NodesSetDrawer {
+                    physicalId: structure.physicalId
+                    folderPath: part.modelData.folder
+                    startPath: part.modelData.start
+                    endPath: part.modelData.end
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Ferlo
+
+// The "more" button of a parameter card and its menu. Entries are
+// [{label, key, icon, enabled}]; `chosen(key)` reports the choice. A small dot
+// marks a value that differs from its default.
+IconButton {
+    id: button
+    objectName: "parameterMenuButton"
+
+    property var entries: []
+    property bool dot: false
+    // Extra content at the end of the menu (a panel that is not an entry).
+    property Component extra
+
+    signal chosen(string key)
+
+    iconName: "more_vert"
+    onClicked: menu.open()
+
+    Rectangle {
+        objectName: "parameterMenuDot"
+        visible: button.dot
+        width: 6
+        height: 6
+        radius: 3
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 6
+        color: button.scheme.primary
+    }
+
+    Menu {
+        id: menu
+        objectName: "parameterMenu"
+        y: button.height
+        width: 260
+
+        Repeater {
+            model: button.entries
+            MenuItem {
+                required property var modelData
+                objectName: "menuEntry_" + modelData.key
+                enabled: modelData.enabled !== false
+                contentItem: MenuActionElement {
+                    label: modelData.label
+                    icon: modelData.icon
+                    active: modelData.enabled !== false
+                    scheme: button.scheme
+                }
+                onTriggered: button.chosen(modelData.key)
+            }
+        }
+
+        Loader {
+            active: button.extra !== null
+            sourceComponent: button.extra
+        }
+    }
+}

@@ -1,0 +1,113 @@
+// The device's tree laid out as tabs, sections and control sets, against the
+// simulator's amplifier.
+
+#include "session/application_core.h"
+#include "session/connections_set.h"
+#include "tree/node_float.h"
+#include "ui_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ferlo::testing {
+namespace {
+
+constexpr int kLimitMs = 20000;
+
+class FolderNavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.loaded());
+        id = world.addSimulator("amp");
+        ASSERT_FALSE(id.empty());
+        world.core().connectionSupervisor().requestConnection(id);
+        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kLimitMs));
+        ASSERT_TRUE(waitFor([&] { return control("root\\app\\volume") != nullptr; }, 5000));
+    }
+    void TearDown() override { EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString(); }
+
+    QQuickItem* control(const char* path) { return world.item(QStringLiteral("control_") + path); }
+    QQuickItem* tab(const char* path) { return world.item(QStringLiteral("tab_") + path); }
+    bool sent(const std::string& text) {
+        const auto& rows = world.core().debugRows().rows();
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find("SENDING: ") != std::string::npos && row.find(text) != std::string::npos;
+        });
+    }
+
+    UiWorld world;
+    std::string id;
+};
+
+TEST_F(FolderNavigationTest, TappingATabShowsItsContentAndIsRemembered) {
+    // The folder controller starts on the first tab and its first sub-tab.
+    EXPECT_NE(control("root\\app\\chain\\gate\\thr"), nullptr);
+    EXPECT_EQ(control("root\\app\\tools\\bright"), nullptr);
+
+    QQuickItem* tools = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (tools = tab("root\\app\\tools")) != nullptr; }, 3000));
+    world.tap(tools);
+    EXPECT_TRUE(waitFor([&] { return control("root\\app\\tools\\bright") != nullptr; }, 3000));
+    EXPECT_EQ(control("root\\app\\chain\\gate\\thr"), nullptr);
+    EXPECT_EQ(tab("root\\app\\tools"), tools);  // the strip stays, its tabs too
+    EXPECT_TRUE(tools->property("selected").toBool());
+    const Node* selected = world.core().connectionSet().getSelectedFolder(id);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->getPath(), "root\\app\\tools");
+}
+
+TEST_F(FolderNavigationTest, IconTabsSelectOnTheFirstTapAndSwitchPowerOnTheSecond) {
+    auto box = [&](const char* path) -> QQuickItem* {
+        QQuickItem* t = nullptr;
+        waitFor([&] { return (t = tab(path)) != nullptr; }, 3000);
+        if (!t) return nullptr;
+        return t->findChild<QQuickItem*>("tabBox");
+    };
+    ASSERT_NE(box("root\\app\\chain\\drive"), nullptr);
+    world.tap(box("root\\app\\chain\\drive"));
+    EXPECT_TRUE(waitFor([&] { return control("root\\app\\chain\\drive\\gain") != nullptr; }, 3000));
+    EXPECT_FALSE(sent("write root\\app\\chain\\drive\\on_off"));
+
+    world.tap(box("root\\app\\chain\\drive"));  // selected now: the folder's power
+    EXPECT_TRUE(waitFor([&] { return sent("write root\\app\\chain\\drive\\on_off"); }, 3000));
+    // A long press on another tab switches its power and leaves the selection.
+    world.longPress(box("root\\app\\chain\\gate"));
+    EXPECT_TRUE(waitFor([&] { return sent("write root\\app\\chain\\gate\\on_off"); }, 3000));
+    EXPECT_NE(control("root\\app\\chain\\drive\\gain"), nullptr);
+}
+
+TEST_F(FolderNavigationTest, SectionsOpenAndCloseAndKeepTheChoice) {
+    ASSERT_TRUE(waitFor([&] { return tab("root\\app\\tools") != nullptr; }, 3000));
+    world.tap(tab("root\\app\\tools"));
+    // A plain section starts open; its header closes it and the device remembers.
+    ASSERT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") != nullptr; }, 3000));
+    auto* header = world.item("section_root\\app\\tools\\looper")->findChild<QQuickItem*>("sectionHeader");
+    ASSERT_NE(header, nullptr);
+    world.tap(header);
+    EXPECT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") == nullptr; }, 3000));
+    EXPECT_EQ(world.core().connectionSet().getVFolderVisibility(id, "root\\app\\tools\\looper"), false);
+    world.tap(header);
+    EXPECT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") != nullptr; }, 3000));
+}
+
+// A value change of one node is read again by its own control set only.
+TEST_F(FolderNavigationTest, AValueChangeTouchesOnlyItsOwnControlSet) {
+    auto* gateSet = world.item("set_root\\app\\chain\\gate|");
+    // The set after the tab strip: no node of it changes here. (The set above
+    // the strip holds the preset selector, whose list the device re-sends, and
+    // so notifies, with every poll.)
+    auto* topSet = world.item("set_root\\app|root\\app\\chain");
+    ASSERT_NE(gateSet, nullptr);
+    ASSERT_NE(topSet, nullptr);
+    world.settle(600);
+    const int gateBefore = gateSet->property("rebuilds").toInt();
+    const int topBefore = topSet->property("rebuilds").toInt();
+    nodeFloatTransmitData(world.core().connectionSet(), id, "root\\app\\chain\\gate\\thr", -42.0);
+    EXPECT_TRUE(waitFor([&] { return gateSet->property("rebuilds").toInt() > gateBefore; }, 3000));
+    world.settle(300);
+    EXPECT_EQ(topSet->property("rebuilds").toInt(), topBefore);
+}
+
+}  // namespace
+}  // namespace ferlo::testing

@@ -1,0 +1,2 @@
+# The value controls against the simulated amplifier.
+target_sources(ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/value_controls_test.cpp)
