@@ -5,7 +5,6 @@
 #include "ui/rules/header_lines.h"
 #include "ui/rules/meters_layout.h"
 #include "ui/logo_image_cache.h"
-#include "ui/rules/nodes_set_watch.h"
 #include "ui/ui_context.h"
 
 #include <QPointer>
@@ -14,28 +13,6 @@
 
 namespace ferlo {
 
-// --- DeviceNodesModel
-
-DeviceNodesModel::DeviceNodesModel(QObject* parent) : QObject(parent), context_(UiContext::current()) {
-    if (context_) connect(context_, &UiContext::deviceSetChanged, this, &DeviceNodesModel::changed);
-}
-
-DeviceNodesModel::~DeviceNodesModel() = default;
-
-void DeviceNodesModel::setPhysicalId(const QString& id) {
-    if (id == physicalId_) return;
-    physicalId_ = id;
-    rewatch();
-    emit changed();
-}
-
-void DeviceNodesModel::rewatch() {
-    watch_.reset();
-    if (!context_) return;
-    watch_ = std::make_unique<NodesSetWatch>(context_->core().connectionSet(), physicalId_.toStdString(),
-                                             watchedPaths(), [this] { emit changed(); });
-}
-
 // --- HeaderModel
 
 std::vector<std::string> HeaderModel::watchedPaths() const {
@@ -43,14 +20,14 @@ std::vector<std::string> HeaderModel::watchedPaths() const {
 }
 
 QString HeaderModel::title() const {
-    if (!context_) return QStringLiteral("--");
-    return QString::fromStdString(headerLinesOf(context_->core().connectionSet(), physicalId_.toStdString()).title);
+    if (!hasContext()) return QStringLiteral("--");
+    return QString::fromStdString(headerLinesOf(devices(), id()).title);
 }
 
 QString HeaderModel::subtitle() const {
-    if (!context_) return QStringLiteral("--");
+    if (!hasContext()) return QStringLiteral("--");
     return QString::fromStdString(
-        headerLinesOf(context_->core().connectionSet(), physicalId_.toStdString()).subtitle);
+        headerLinesOf(devices(), id()).subtitle);
 }
 
 // --- MetersModel
@@ -71,50 +48,39 @@ QVariantMap groupMap(const MeterGroup& group) {
 
 }  // namespace
 
-MetersModel::MetersModel(QObject* parent) : DeviceNodesModel(parent) {
-    // A re-browse may bring other meters: the watch is re-made with their paths.
-    if (context_) connect(context_, &UiContext::deviceSetChanged, this, &MetersModel::meterTreeMayHaveChanged);
-}
+MetersModel::MetersModel(QObject* parent) : NodeControlModel(parent) {}
 
-std::vector<std::string> MetersModel::currentMeterPaths() const {
+// The accepted meters, looked up again whenever the device set changes (a
+// re-browse may bring other meters).
+std::vector<std::string> MetersModel::watchedPaths() const {
     std::vector<std::string> paths;
-    if (!context_) return paths;
-    const auto layout = metersLayoutOf(context_->core().connectionSet(), physicalId_.toStdString());
+    if (!hasContext()) return paths;
+    const auto layout = metersLayoutOf(devices(), id());
     for (const auto& meter : layout.inputs.meters) paths.push_back(meter.path);
     for (const auto& meter : layout.outputs.meters) paths.push_back(meter.path);
     return paths;
 }
 
-void MetersModel::meterTreeMayHaveChanged() {
-    if (watch_ && currentMeterPaths() == meterPaths_) return;
-    rewatch();
-}
-
-std::vector<std::string> MetersModel::watchedPaths() const {
-    meterPaths_ = currentMeterPaths();
-    return meterPaths_;
-}
-
 QVariantMap MetersModel::inputs() const {
-    if (!context_) return {};
-    return groupMap(metersLayoutOf(context_->core().connectionSet(), physicalId_.toStdString()).inputs);
+    if (!hasContext()) return {};
+    return groupMap(metersLayoutOf(devices(), id()).inputs);
 }
 
 QVariantMap MetersModel::outputs() const {
-    if (!context_) return {};
-    return groupMap(metersLayoutOf(context_->core().connectionSet(), physicalId_.toStdString()).outputs);
+    if (!hasContext()) return {};
+    return groupMap(metersLayoutOf(devices(), id()).outputs);
 }
 
 bool MetersModel::empty() const {
-    return !context_ || metersLayoutOf(context_->core().connectionSet(), physicalId_.toStdString()).empty();
+    return !hasContext() || metersLayoutOf(devices(), id()).empty();
 }
 
 qreal MetersModel::barLength(qreal fraction, qreal width) const { return meterBarLength(fraction, width); }
 
 // --- LogoSourceModel
 
-LogoSourceModel::LogoSourceModel(QObject* parent) : DeviceNodesModel(parent) {
-    if (context_) connect(context_, &UiContext::storeChanged, this, &LogoSourceModel::changed);
+LogoSourceModel::LogoSourceModel(QObject* parent) : NodeControlModel(parent) {
+    if (context()) connect(context(), &UiContext::storeChanged, this, &LogoSourceModel::changed);
     connect(this, &LogoSourceModel::changed, this, &LogoSourceModel::addressMayHaveChanged);
 }
 
@@ -125,7 +91,7 @@ void LogoSourceModel::addressMayHaveChanged() {
     const bool hadFile = !localFile_.isEmpty();
     localFile_.clear();
     if (hadFile) emit changed();
-    LogoImageCache* cache = context_ ? context_->logoCache() : nullptr;
+    LogoImageCache* cache = context() ? context()->logoCache() : nullptr;
     if (logo.isEmpty() || !cache) return;
     cache->fetch(logo, [self = QPointer<LogoSourceModel>(this), logo](const QString& file) {
         if (!self || self->fetchedAddress_ != logo || file.isEmpty()) return;
@@ -137,10 +103,9 @@ void LogoSourceModel::addressMayHaveChanged() {
 std::vector<std::string> LogoSourceModel::watchedPaths() const { return {"root\\sys\\_logo"}; }
 
 QString LogoSourceModel::address() const {
-    if (!context_ || physicalId_.isEmpty()) return {};
-    const std::string id = physicalId_.toStdString();
-    if (auto url = getLogoURL(context_->core().connectionSet(), id)) return QString::fromStdString(*url);
-    const auto cached = context_->core().connectionSet().getCachedBrowseResponse(id);
+    if (!hasContext() || physicalId().isEmpty()) return {};
+    if (auto url = getLogoURL(devices(), id())) return QString::fromStdString(*url);
+    const auto cached = devices().getCachedBrowseResponse(id());
     if (!cached) return {};
     return QString::fromStdString(extractStringValueFromBrowseResponse(*cached, "root\\sys\\_logo"));
 }

@@ -1,51 +1,22 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QVariantList>
-#include <QtQml/qqmlregistration.h>
+#include "ui/node_control_model.h"
 
-#include <memory>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace ferlo {
 
-class NodesSetWatch;
-class UiContext;
-
-// Base of the view models that follow one device's nodes: re-reads on any
-// change of the watched nodes and of the device set.
-class DeviceNodesModel : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString physicalId READ physicalId WRITE setPhysicalId NOTIFY changed)
-
-public:
-    explicit DeviceNodesModel(QObject* parent = nullptr);
-    ~DeviceNodesModel() override;
-
-    QString physicalId() const { return physicalId_; }
-    void setPhysicalId(const QString& id);
-
-signals:
-    void changed();
-
-protected:
-    virtual std::vector<std::string> watchedPaths() const = 0;
-    void rewatch();
-
-    UiContext* context_;
-    QString physicalId_;
-    std::unique_ptr<NodesSetWatch> watch_;
-};
-
 // The header's two lines beside the device logo.
-class HeaderModel : public DeviceNodesModel {
+class HeaderModel : public NodeControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 
 public:
-    explicit HeaderModel(QObject* parent = nullptr) : DeviceNodesModel(parent) {}
+    explicit HeaderModel(QObject* parent = nullptr) : NodeControlModel(parent) {}
     QString title() const;
     QString subtitle() const;
 
@@ -54,7 +25,7 @@ protected:
 };
 
 // The level meters strip: input and output groups with their bars and marks.
-class MetersModel : public DeviceNodesModel {
+class MetersModel : public NodeControlModel {
     Q_OBJECT
     QML_ELEMENT
     // {meters: [{path, fraction}], markMinus12, markMinus3, clipping}
@@ -72,15 +43,10 @@ public:
 
 protected:
     std::vector<std::string> watchedPaths() const override;
-
-private:
-    std::vector<std::string> currentMeterPaths() const;
-    void meterTreeMayHaveChanged();
-    mutable std::vector<std::string> meterPaths_;  // what the watch follows
 };
 
 // The device logo: the address from the tree or the stored browse response.
-class LogoSourceModel : public DeviceNodesModel {
+class LogoSourceModel : public NodeControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString address READ address NOTIFY changed)

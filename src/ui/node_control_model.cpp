@@ -39,7 +39,7 @@ ConnectionsSet& NodeControlModel::devices() const { return context_->core().conn
 
 void NodeControlModel::rewatch() {
     watch_.reset();
-    if (!context_ || physicalId_.isEmpty() || path_.isEmpty()) return;
+    if (!context_ || physicalId_.isEmpty()) return;
     watch_ = std::make_unique<NodesSetWatch>(devices(), id(), watchedPaths(), [this] { emit changed(); });
 }
 

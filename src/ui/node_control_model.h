@@ -14,9 +14,11 @@ class ConnectionsSet;
 class NodesSetWatch;
 class UiContext;
 
-// Base of the parameter controls' view models: one node of one device, looked
-// up again at every read, and `changed` whenever a watched node (or the device
-// set) changes. Subclasses say which paths to watch and expose what they decide.
+// Base of the view models that follow nodes of one device (the parameter
+// controls, the folders, the header, the meters): `path` names the node (some
+// need none), everything is looked up again at every read, and `changed` comes
+// whenever a watched node or the device set changes. Subclasses say which paths
+// to watch and expose what they decide.
 class NodeControlModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString physicalId READ physicalId WRITE setPhysicalId NOTIFY bindingChanged)

@@ -91,6 +91,20 @@ TEST_F(FolderNavigationTest, SectionsOpenAndCloseAndKeepTheChoice) {
     EXPECT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") != nullptr; }, 3000));
 }
 
+// A strip narrower than its tabs shows an arrow on each side that has more.
+TEST_F(FolderNavigationTest, ANarrowTabStripPointsToItsHiddenTabs) {
+    world.resize(800, 800);  // the chain's twelve icon tabs no longer fit
+    world.settle(800);       // the panes settle into their new widths
+    EXPECT_TRUE(waitFor([&] { return world.item("stripRight") != nullptr; }, 3000));
+    EXPECT_EQ(world.item("stripLeft"), nullptr);
+    world.tap(world.item("stripRight"));
+    EXPECT_TRUE(waitFor([&] { return world.item("stripLeft") != nullptr && world.item("stripRight") == nullptr; },
+                        3000));
+    world.tap(world.item("stripLeft"));
+    EXPECT_TRUE(waitFor([&] { return world.item("stripLeft") == nullptr && world.item("stripRight") != nullptr; },
+                        3000));
+}
+
 // A value change of one node is read again by its own control set only.
 TEST_F(FolderNavigationTest, AValueChangeTouchesOnlyItsOwnControlSet) {
     auto* gateSet = world.item("set_root\\app\\chain\\gate|");

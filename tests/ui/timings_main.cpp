@@ -1,0 +1,171 @@
+// ferlo-ui-timings: how long the window takes to lay out a device's view and
+// how smoothly a slider follows a drag, on this machine's display (Xvfb with
+// Mesa here). Prints figures; for issue notes and performance checks, not a test.
+//
+//   layout:  a simulated device whose folder holds 200 float controls; from
+//            the moment its tree is built to the first frame that shows all 200.
+//   drag:    a float slider dragged back and forth for two seconds, a mouse
+//            move every 8 ms; the intervals between the frames drawn meanwhile,
+//            what each frame cost, and the writes sent (one queued write per
+//            node at most).
+
+#include "session/application_core.h"
+#include "session/connections_set.h"
+#include "ui_world.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(FerloPlugin)
+
+namespace {
+
+using ferlo::testing::UiWorld;
+using ferlo::testing::waitFor;
+
+// A device with one folder of 200 floats, identifier and name as the probes expect.
+QByteArray twoHundredControls() {
+    QByteArray rows;
+    rows += "root:{\"type\":\"item\",\"desc\":\"Bench\"}\r\n";
+    rows += "root\\sys:{\"type\":\"item\",\"desc\":\"System\"}\r\n";
+    rows += "root\\sys\\_name:{\"type\":\"item\",\"desc\":\"Name\",\"value\":\"Bench 200\"}\r\n";
+    rows += "root\\sys\\_id:{\"type\":\"item\",\"desc\":\"Id\",\"value\":\"0123456789ABCDEF0A0B0C0D0E0F\"}\r\n";
+    rows += "root\\app:{\"type\":\"item\",\"desc\":\"App\"}\r\n";
+    for (int i = 0; i < 200; ++i) {
+        rows += QStringLiteral("root\\app\\p%1:{\"type\":\"float\",\"desc\":\"Parameter %1\",\"value\":%2,\"def\":0.0,"
+                               "\"min\":0.0,\"max\":10.0,\"unit\":\"dB\",\"dec\":1}\r\n")
+                    .arg(i)
+                    .arg(i % 10)
+                    .toUtf8();
+    }
+    return rows;
+}
+
+int countControls(QQuickItem* from) {
+    int count = from->objectName().startsWith("control_") ? 1 : 0;
+    for (auto* child : from->childItems()) count += countControls(child);
+    return count;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+bool layoutTiming() {
+    QTemporaryDir folder;
+    QFile fixture(folder.filePath("bench200.browse"));
+    if (!fixture.open(QIODevice::WriteOnly)) return false;
+    fixture.write(twoHundredControls());
+    fixture.close();
+
+    UiWorld world;
+    world.resize(1280, 800);
+    const auto id = world.addSimulator(fixture.fileName());
+    if (id.empty()) {
+        std::fprintf(stderr, "ferlo-ui-timings: the simulator did not start (check the fixture's identifier)\n");
+        return false;
+    }
+    int frames = 0;
+    QObject::connect(world.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    world.core().connectionSupervisor().requestConnection(id);
+    if (!waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, 20000)) return false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!waitFor([&] { return countControls(world.window()->contentItem()) == 200; }, 20000)) {
+        std::fprintf(stderr, "ferlo-ui-timings: the 200 controls never all appeared\n");
+        return false;
+    }
+    const qint64 built = elapsed.elapsed();
+    const int framesBefore = frames;
+    waitFor([&] { return frames > framesBefore; }, 5000);
+    std::printf("layout: 200 float controls built %lld ms and drawn %lld ms after the browse\n",
+                static_cast<long long>(built), static_cast<long long>(elapsed.elapsed()));
+    return true;
+}
+
+bool dragTiming() {
+    UiWorld world;
+    world.resize(1280, 800);
+    const auto id = world.addSimulator("amp");
+    if (id.empty()) return false;
+    world.core().connectionSupervisor().requestConnection(id);
+    if (!waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, 20000)) return false;
+    QQuickItem* control = nullptr;
+    waitFor([&] { return (control = world.item("control_root\\app\\volume")) != nullptr; }, 10000);
+    QQuickItem* slider = control ? control->findChild<QQuickItem*>("floatSlider") : nullptr;
+    if (!slider) {
+        std::fprintf(stderr, "ferlo-ui-timings: no slider found\n");
+        return false;
+    }
+    world.settle(600);
+    const QPointF left = slider->mapToScene(QPointF(slider->width() * 0.1, slider->height() / 2));
+    const QPointF right = slider->mapToScene(QPointF(slider->width() * 0.9, slider->height() / 2));
+    const QPointF start = slider->mapToScene(QPointF(slider->width() * slider->property("position").toDouble(),
+                                                     slider->height() / 2));
+    // Frame intervals show the rate reached; frame costs (from the start of a
+    // frame's synchronisation to its swap) show how much of 16.7 ms a frame needs.
+    std::vector<double> intervals;
+    std::vector<double> costs;
+    QElapsedTimer sinceFrame;
+    QElapsedTimer frameCost;
+    bool first = true;
+    // On a threaded render loop these run on the render thread: they are
+    // disconnected before the figures are read.
+    const auto syncing = QObject::connect(world.window(), &QQuickWindow::beforeSynchronizing, world.window(),
+                                          [&] { frameCost.restart(); }, Qt::DirectConnection);
+    const auto swapped = QObject::connect(world.window(), &QQuickWindow::frameSwapped, world.window(), [&] {
+        if (frameCost.isValid()) costs.push_back(static_cast<double>(frameCost.nsecsElapsed()) / 1e6);
+        if (!first) intervals.push_back(static_cast<double>(sinceFrame.nsecsElapsed()) / 1e6);
+        first = false;
+        sinceFrame.restart();
+    }, Qt::DirectConnection);
+    const auto sentBefore = world.core().debugRows().rows().size();
+    QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    QElapsedTimer drag;
+    drag.start();
+    int moves = 0;
+    while (drag.elapsed() < 2000) {
+        const double phase = static_cast<double>(drag.elapsed() % 1000) / 1000.0;
+        const double t = phase < 0.5 ? phase * 2 : 2 - phase * 2;
+        QTest::mouseMove(world.window(), (left + (right - left) * t).toPoint());
+        ++moves;
+        QTest::qWait(8);  // faster than the display, so input never sets the pace
+    }
+    QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+    world.settle(300);
+    QObject::disconnect(syncing);
+    QObject::disconnect(swapped);
+    world.settle(50);
+    int writes = 0;
+    const auto& rows = world.core().debugRows().rows();
+    for (std::size_t i = rows.size() > sentBefore ? sentBefore : 0; i < rows.size(); ++i) {
+        if (rows[i].find("SENDING: write root\\app\\volume") != std::string::npos) ++writes;
+    }
+    const double median = percentile(intervals, 0.5);
+    std::printf("drag: %d mouse moves in 2 s, %zu frames; frame interval median %.1f ms (%.0f fps), "
+                "95th percentile %.1f ms, worst %.1f ms; frame cost median %.1f ms, 95th percentile %.1f ms; "
+                "%d writes of the node sent\n",
+                moves, intervals.size() + 1, median, median > 0 ? 1000.0 / median : 0.0, percentile(intervals, 0.95),
+                percentile(intervals, 1.0), percentile(costs, 0.5), percentile(costs, 0.95), writes);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication application(argc, argv);
+    const bool ok = layoutTiming() && dragTiming();
+    return ok ? 0 : 1;
+}
