@@ -205,8 +205,7 @@ void BluvexConnection::closeConnection(Notification done) {
     connectionSubscription.reset();
     receivedDataSubscription.reset();
     mtu = 0;
-    connectionState = ConnectionCondition::idle;
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
+    if (!reportClosed()) return;
     auto alive = lifetimeToken();
     auto pending = std::move(connectDone_);
     connectDone_ = nullptr;

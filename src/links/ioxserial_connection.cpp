@@ -169,8 +169,7 @@ void IoxSerialConnection::connect(Notification done) {
 
 void IoxSerialConnection::closeConnection(Notification done) {
     releasePort();
-    connectionState = ConnectionCondition::idle;
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
+    if (!reportClosed()) return;
     if (done) done();
 }
 

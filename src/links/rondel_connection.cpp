@@ -56,8 +56,7 @@ void RondelConnection::closeConnection(Notification done) {
     timer_.reset();
     connectionSubscription.reset();
     mtu = 0;
-    connectionState = ConnectionCondition::idle;
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
+    if (!reportClosed()) return;
     auto alive = lifetimeToken();
     auto pending = std::move(connectDone_);
     connectDone_ = nullptr;

@@ -172,8 +172,7 @@ void TesselConnection::closeConnection(Notification done) {
     mtu = 0;
     notifyCharacteristic.reset();
     writeCharacteristic.reset();
-    connectionState = ConnectionCondition::idle;
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
+    if (!reportClosed()) return;
     auto alive = lifetimeToken();
     finishConnect();
     if (alive.expired()) return;

@@ -75,6 +75,11 @@ bool Connection::callGuarded(const Notification& handler) {
     return !alive.expired();
 }
 
+bool Connection::reportClosed() {
+    connectionState = ConnectionCondition::idle;
+    return callGuarded(onChange) && callGuarded(onDisconnect);
+}
+
 bool Connection::callGuarded(const AnswerCallback& handler, const std::string& text) {
     if (!handler) return true;
     std::weak_ptr<int> alive = alive_;

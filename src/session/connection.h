@@ -143,6 +143,9 @@ protected:
     // Calls a handler that may destroy this connection; true when the
     // connection is still there afterwards.
     bool callGuarded(const Notification& handler);
+    // The link is down: the connection becomes idle and tells its device
+    // (onChange, then onDisconnect). True when it is still there afterwards.
+    bool reportClosed();
 
 private:
     struct Exchange;
