@@ -1,6 +1,5 @@
 #include "base/text.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace ferlo {
@@ -167,7 +166,13 @@ std::optional<std::string> fromHex(std::string_view hex) {
 
 std::string toUpper(std::string_view text) {
     std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : out) c = asciiToUpper(c);
+    return out;
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = asciiToLower(c);
     return out;
 }
 

@@ -31,7 +31,13 @@ std::string toHex(std::string_view bytes);
 std::optional<std::string> fromHex(std::string_view hex);
 std::optional<std::uint8_t> hexPairToByte(char high, char low);
 
+// Case mapping of the 26 ASCII letters only: the C library's would follow the
+// user's locale (under a Turkish one "i" does not become "I"), and these texts
+// are keywords, units and identifiers, never prose. Other bytes stay as they are.
+constexpr char asciiToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char asciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string toUpper(std::string_view text);
+std::string toLower(std::string_view text);
 std::vector<std::string> splitString(std::string_view text, std::string_view separator);
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);

@@ -128,11 +128,16 @@ void NodesSystem::compileEnablerNodesCache() {
     // Parents come before their children in allNodes, so a node's list is its
     // parent's switch followed by its parent's own list.
     std::unordered_map<const Node*, std::size_t> recordOf;
+    // Each folder's switch is looked for once: searching the children again for
+    // every child made a large folder cost the square of its size.
+    std::unordered_map<const Node*, const NodeEnum*> onOffOf;
     for (const auto& node : allNodes) {
         const Node* parent = node->parent;
         if (!parent) continue;
         EnablerNodesCache record{node->getPath(), {}};
-        if (const auto* onOff = findOnOffChild(parent)) record.enablers.push_back(onOff);
+        auto [found, isNew] = onOffOf.try_emplace(parent, nullptr);
+        if (isNew) found->second = findOnOffChild(parent);
+        if (const auto* onOff = found->second) record.enablers.push_back(onOff);
         if (const auto it = recordOf.find(parent); it != recordOf.end()) {
             const auto& inherited = enablerCache[it->second].enablers;
             record.enablers.insert(record.enablers.end(), inherited.begin(), inherited.end());
