@@ -139,14 +139,13 @@ public:
           programFolder_(std::move(programFolder)) {}
 
     void start(ApplicationCore& core, Done done) override {
-        const auto path = bundledFixturePath(fixture_, programFolder_);
         // The simulated device moves its live values with the clock, as a real one does.
         SimulatorOptions simulatorOptions;
         simulatorOptions.liveInterval = 200;
         simulatorOptions.password = password_;
-        simulator_ = DeviceSimulator::fromFile(path, clock_, simulatorOptions);
+        simulator_ = DeviceSimulator::fromFixture(fixture_, programFolder_, clock_, simulatorOptions);
         if (!simulator_) {
-            done(Reached{"", "no device in " + path, true});
+            done(Reached{"", "no device in " + bundledFixturePath(fixture_, programFolder_), true});
             return;
         }
         deviceEnd_ = std::make_unique<InMemoryDeviceEnd>(clock_, simulator_);

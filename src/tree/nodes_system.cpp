@@ -85,20 +85,45 @@ void NodesSystem::build(const std::string& browseResponse) {
     });
 }
 
-Node* NodesSystem::getNodeFromPath(const std::string& path) const {
+Node* NodesSystem::getNodeFromPath(std::string_view path) const {
     if (!root) return nullptr;
     if (path != "root" && !startsWith(path, "root\\")) return nullptr;
     const auto it = byPath_.find(path);
     return it == byPath_.end() ? nullptr : it->second;
 }
 
-void NodesSystem::interpretMessage(const std::string& text) {
+namespace {
+
+// Calls `apply(node, valueText)` for each row of a value message that names a node.
+template <typename Apply>
+void forEachValueRow(const NodesSystem& tree, std::string_view text, Apply&& apply) {
     forEachRow(text, [&](std::string_view row) {
         const auto colon = row.find(':');
         if (colon == std::string_view::npos) return true;
         if (colon + 1 == row.size()) return false;
-        if (auto* node = getNodeFromPath(std::string(row.substr(0, colon)))) node->interpretMessage(row.substr(colon + 1));
+        if (auto* node = tree.getNodeFromPath(row.substr(0, colon))) apply(*node, row.substr(colon + 1));
         return true;
+    });
+}
+
+}  // namespace
+
+void NodesSystem::interpretMessage(const std::string& text) {
+    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
+        node.lastPolledRow_.clear();
+        node.interpretMessage(value);
+    });
+}
+
+void NodesSystem::interpretPollAnswer(const std::string& text) {
+    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
+        if (node.unchangedRowsMatter()) {
+            node.lastPolledRow_.clear();
+        } else {
+            if (value == node.lastPolledRow_) return;
+            node.lastPolledRow_.assign(value);
+        }
+        node.interpretMessage(value);
     });
 }
 

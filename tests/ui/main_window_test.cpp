@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, TappingADeviceConnectsItAndShowsItsHeader) {
     EXPECT_EQ(text("headerSubtitle"), "Ferlo FX50 - Ferlo Audio");
     EXPECT_EQ(text("deviceName"), "Stage left");
     // Browsed and shown: the selection bar is out, no ring turns.
-    EXPECT_GT(world.number("selectionBar", "width"), 0);
+    EXPECT_TRUE(waitFor([&] { return world.number("selectionBar", "width") > 0; }, 2000));
     EXPECT_EQ(world.item("connectingRing"), nullptr);
     // Its meters: two inputs and two outputs of the fixture.
     EXPECT_NE(world.item("inputMeters"), nullptr);
