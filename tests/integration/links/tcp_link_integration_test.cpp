@@ -6,11 +6,11 @@
 #include "links/ioxsocket_connection.h"
 #include "links/qt_network_platform.h"
 #include "platform/qt_clock.h"
+#include "qt_test_support.h"
 #include "session/application_core.h"
 #include "session/credential_store.h"
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
-#include "qt_test_support.h"
 #include "test_support.h"
 #include "tree/node_float.h"
 
@@ -22,12 +22,35 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace ferlo {
 namespace {
 
 using testing::waitFor;
+
+// The core with the TCP/IP link alone, started on a documents folder of the
+// test's, as the application starts it. The link's platform has no service
+// discovery: a test reaches only the simulators it starts, never what the
+// machine's network announces.
+struct NetworkWorld {
+    explicit NetworkWorld(const std::filesystem::path& documents) : core(clock, documents.string(), credentials) {
+        auto owned = std::make_unique<IoxSocketCommunicationInterface>(
+            clock, makeQtNetworkPlatform(std::make_unique<NoServiceBrowser>()));
+        link = owned.get();
+        link->watchDeviceSet(core.connectionSet());
+        link->rememberAddressesIn(core.storageEngine());
+        std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+        interfaces.push_back(std::move(owned));
+        core.start(std::move(interfaces));
+    }
+
+    InMemoryCredentialStore credentials;
+    QtClock clock;
+    ApplicationCore core;
+    IoxSocketCommunicationInterface* link = nullptr;
+};
 
 // The built simulator on a loopback port of its choosing (or the one given).
 class Simulator : public testing::DevsimProcess {
@@ -39,16 +62,9 @@ public:
 
 TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     testing::TemporaryFolder documents("ferlo-tcp-link");
-    InMemoryCredentialStore credentials;
-    QtClock clock;
-    ApplicationCore core(clock, documents.path().string(), credentials);
-
-    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
-    auto* link = owned.get();
-    link->watchDeviceSet(core.connectionSet());
-    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
-    interfaces.push_back(std::move(owned));
-    core.start(std::move(interfaces));
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
 
     Simulator simulator;
     const int port = simulator.port();
@@ -105,14 +121,9 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
 // bounded time, and nothing is listed.
 TEST(TcpLink, PortsThatCloseAtOnceOrNeverAnswerAreGivenUp) {
     testing::TemporaryFolder documents("ferlo-tcp-hostile");
-    InMemoryCredentialStore credentials;
-    QtClock clock;
-    ApplicationCore core(clock, documents.path().string(), credentials);
-    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
-    auto* link = owned.get();
-    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
-    interfaces.push_back(std::move(owned));
-    core.start(std::move(interfaces));
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
     testing::CapturedLog log;
 
     QTcpServer closer, silent;
