@@ -23,7 +23,8 @@ std::string printTxt(const std::map<std::string, std::string>& txt) {
     std::string out = "{";
     for (const auto& [key, value] : txt) {
         if (out.size() > 1) out += ", ";
-        // Announcements come from anyone on the network: keep control bytes out of the log.
+        // Announcements come from anyone on the network: only their ASCII is
+        // shown, and the log escapes its control characters.
         out += toASCIIString(key) + ": " + toASCIIString(value);
     }
     return out + "}";
@@ -42,6 +43,11 @@ std::optional<std::string> valueOfRow(const std::string& answer, const std::stri
         return it->get<std::string>();
     }
     return std::nullopt;
+}
+
+bool isAcceptableMac(const std::string& bytes) {
+    return !bytes.empty() && bytes.size() <= IoxSocketCommunicationInterface::kMaxMacLength &&
+           std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 }  // namespace
@@ -215,7 +221,7 @@ void IoxSocketCommunicationInterface::onServiceResolved(const ResolvedService& s
         }
         logLine("TCIPIPConnection: valid ferlo identifier!");
         const auto mac = service.txt.find("MAC");
-        if (mac == service.txt.end()) {
+        if (mac == service.txt.end() || !isAcceptableMac(mac->second)) {
             logLine("TCIPIPConnection: no valid MAC address");
             return;
         }
@@ -224,7 +230,7 @@ void IoxSocketCommunicationInterface::onServiceResolved(const ResolvedService& s
             logLine("TCP_IP_SCAN: no valid name");
             return;
         }
-        remember(TcpIpDeviceDescriptor{txtText(mac->second), txtText(name->second), address});
+        remember(TcpIpDeviceDescriptor{mac->second, txtText(name->second), address});
     });
 }
 

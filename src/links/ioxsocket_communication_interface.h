@@ -41,6 +41,10 @@ public:
     static constexpr Millis kTaskInterval = 5000;
     static constexpr Millis kProbeTimeout = 2000;
     static constexpr const char* kServiceType = "_http._tcp.";
+    // The TXT "MAC" value becomes a key of the local store and a text in the
+    // device list: a record with a longer one, or with a character that is
+    // not printable ASCII, is ignored.
+    static constexpr std::size_t kMaxMacLength = 64;
 
     // How this link is used by the device set for a physical identifier.
     using DeviceUseQuery = std::function<DeviceLinkUse(const std::string& physicalID)>;

@@ -181,6 +181,16 @@ TEST_F(IoxSocketInterfaceTest, ResolvedServiceIsKeptOnlyWithAValidRecord) {
          {{"id", "printer"}, {"MAC", kMacA}, {"name", "Amp"}},
          "TCIPIPConnection: non valid ID"},
         {"no MAC", "amp.local", {{"id", "ferlo"}, {"name", "Amp"}}, "TCIPIPConnection: no valid MAC address"},
+        // The MAC text becomes a store key and a device-list text.
+        {"empty MAC", "amp.local", txtOf("", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC longer than 64", "amp.local", txtOf(std::string(65, 'A'), "Amp"),
+         "TCIPIPConnection: no valid MAC address"},
+        {"MAC with a line break", "amp.local", txtOf("A3:C7\nforged", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC with an escape sequence", "amp.local", txtOf("\x1b[2JA3:C7", "Amp"),
+         "TCIPIPConnection: no valid MAC address"},
+        {"MAC with a delete", "amp.local", txtOf("A3:C7\x7f", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC not ASCII", "amp.local", txtOf("A3:C7:\xC3\x84", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC not UTF-8", "amp.local", txtOf("A3:C7:\xff", "Amp"), "TCIPIPConnection: no valid MAC address"},
         {"no name", "amp.local", {{"id", "ferlo"}, {"MAC", kMacA}}, "TCP_IP_SCAN: no valid name"},
     };
     start();
@@ -192,9 +202,15 @@ TEST_F(IoxSocketInterfaceTest, ResolvedServiceIsKeptOnlyWithAValidRecord) {
         EXPECT_EQ(log.lines().back(), c.logged) << c.what;
     }
 
+    // Up to 64 printable characters, spaces and punctuation included.
+    const std::string longest = " !~" + std::string(61, 'F');
+    browser->announce(service("amp.local", 8081, txtOf(longest, "Amp")));
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{longest, "Amp", "127.0.0.1:8081"}}));
+
     log.lines().clear();
     browser->announce(service("amp.local", 8080, txtOf(kMacA, "Amp")));
-    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacA, "Amp", "127.0.0.1:8080"}}));
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{longest, "Amp", "127.0.0.1:8081"},
+                                                                     {kMacA, "Amp", "127.0.0.1:8080"}}));
     EXPECT_TRUE(log.contains("TCIPIPConnection: retrieved IP 127.0.0.1 from hostname amp.local"));
     EXPECT_TRUE(log.contains("TCIPIPConnection: valid ferlo identifier!"));
     EXPECT_EQ(log.lines().back(), std::string("IoxSocketCommunicationInterface: added to historyList ") + kMacA);
@@ -213,8 +229,8 @@ TEST_F(IoxSocketInterfaceTest, RecordsWithOddBytesOrAbsurdLengthsAreReadSafely) 
     ASSERT_EQ(link->historyList.size(), 1u);
     EXPECT_TRUE(isValidUtf8(link->historyList[0].name));
     const std::string huge(200'000, 'x');
-    browser->announce(service("amp.local", 81, {{"id", "ferlo"}, {"MAC", huge}, {"name", huge}}));
-    EXPECT_LE(link->historyList.size(), 2u);
+    browser->announce(service("amp.local", 81, {{"id", "ferlo"}, {"MAC", kMacB}, {"name", huge}}));
+    EXPECT_EQ(link->historyList.size(), 2u);
 }
 
 TEST_F(IoxSocketInterfaceTest, HistoryEntriesAreReplacedByMacOrAddress) {
