@@ -12,6 +12,7 @@
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
 #include "test_support.h"
+#include "tree/json.h"
 #include "tree/node_float.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace ferlo {
@@ -114,6 +116,51 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     ASSERT_EQ(again.port(), port);
     EXPECT_TRUE(waitFor(listed, 8000));
     EXPECT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 15000));
+}
+
+// A device added by address in an earlier run, its address now answered by
+// another device of the family (a new DHCP lease). The one answering is listed
+// under its own identifier and can be used; the one expected, a favourite the
+// supervisor would connect at once, is not listed, and its stored tree and
+// alias stay its own.
+TEST(TcpLink, ARememberedAddressAnsweredByAnotherDeviceLeavesTheExpectedOneAlone) {
+    testing::TemporaryFolder documents("ferlo-tcp-lease");
+    Simulator simulator;
+    const int port = simulator.port();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const std::string expected = "AA:BB:CC:DD:EE:01";
+    const std::string answering = "3C:71:BF:4A:2E:12";
+    const Json storedRecord = {{"physical_id", expected},
+                               {"alias", "Kitchen"},
+                               {"favourite", true},
+                               {"browse_response", "root:{\"type\":\"item\"}"},
+                               {"tcp_address", address}};
+    const auto storeFile = documents.path() / "storage_engine.json";
+    std::ofstream(storeFile) << Json::array({storedRecord}).dump();
+
+    testing::CapturedLog log;
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
+
+    ASSERT_TRUE(waitFor([&] { return core.scanDevices().hasDevice(answering, *link); }, 10000));
+    EXPECT_EQ(core.scanDevices().findDevice(answering)->name, "Ferlo FX50");
+    EXPECT_FALSE(core.scanDevices().hasDevice(expected, *link));
+    EXPECT_EQ(log.count("IoxSocketCommunicationInterface (" + address + "): ERROR - " + answering + " answers where " +
+                        expected + " was expected; listed under its own identifier"),
+              1u);
+
+    ConnectionsSet& devices = core.connectionSet();
+    core.connectionSupervisor().requestConnection(answering);
+    ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(answering); }, 10000));
+    EXPECT_FALSE(devices.isConnected(expected));
+
+    std::ifstream in(storeFile);
+    const Json written = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(written.is_array());
+    EXPECT_EQ(written[0], storedRecord);
+    EXPECT_EQ(core.storageEngine().getAlias(answering), "Stage left");
 }
 
 // Ports that take the connection and then misbehave: one closes at once, one
