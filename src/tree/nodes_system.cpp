@@ -6,6 +6,7 @@
 #include "tree/node_control.h"
 #include "tree/node_enum.h"
 #include "tree/node_item.h"
+#include "tree/secret_nodes.h"
 
 #include <string_view>
 
@@ -46,7 +47,9 @@ void NodesSystem::build(const std::string& browseResponse) {
 
         const auto description = parseJson(jsonText);
         if (!description.is_object()) {
-            logLine("NodesSystem: error in parsing jsonMap from message content: " + std::string(jsonText));
+            // A secret item's row may be cut short right inside its value.
+            logLine("NodesSystem: error in parsing jsonMap from message content: " +
+                    (isSecretPath(path) ? std::string(kMaskedValue) : std::string(jsonText)));
             return true;
         }
         const auto typeKey = description.find("type");

@@ -776,8 +776,9 @@ TEST_F(ConnectionTest, PasswordValuesInAnswersAreMaskedInEveryLogRow) {
     clock.advance(40);
 
     EXPECT_TRUE(consoleHas("Connection (mem-1): RECEIVED:\r\n" + masked));
+    // Standard output keeps the answer on the line: its row breaks show escaped.
     EXPECT_TRUE(printedLine("Connection (mem-1) - onNewReceivedData: received something when messageIsComplete - 1. " +
-                            masked));
+                            kAliasRow + "\\r\\n" + R"(root\sys\wifi\password:***)"));
     EXPECT_FALSE(consoleMentions("hunter2"));
     for (const auto& line : printed) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     // Only the logs are masked: the tree gets the value.

@@ -69,11 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NodesSystem, BadJsonRowIsLoggedAndSkipped) {
     CapturedLog log;
     VirtualClock clock;
-    NodesSystem tree(rows({kRoot, R"(root\a:{"type":"item",)", R"(root\b:[1,2])", R"(root\c:{"type":"item"})"}), "id",
-                     clock);
+    NodesSystem tree(rows({kRoot, R"(root\a:{"type":"item",)", R"(root\b:[1,2])",
+                           R"(root\sys\wifi\password:{"type":"item","value":"hunter2)", R"(root\c:{"type":"item"})"}),
+                     "id", clock);
     EXPECT_EQ(builtPaths(tree), (std::vector<std::string>{"root", "root\\c"}));
     EXPECT_TRUE(log.contains(R"(NodesSystem: error in parsing jsonMap from message content: {"type":"item",)"));
     EXPECT_TRUE(log.contains("NodesSystem: error in parsing jsonMap from message content: [1,2]"));
+    // A password's row keeps its value out of the log like every other row.
+    EXPECT_TRUE(log.contains("NodesSystem: error in parsing jsonMap from message content: ***"));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
 TEST(NodesSystem, HostileRowsAreRefusedWithoutHarm) {
