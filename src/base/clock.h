@@ -18,6 +18,9 @@ public:
     virtual ~Timer() = default;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
+    // Starts the timer again, `delay` ms from now (a stopped or fired single
+    // shot too): cheaper than making a new one for a deadline that moves.
+    virtual void restart(Millis delay) = 0;
 };
 
 // The one seam through which the core reads time and waits. The application

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ferlo {
@@ -24,14 +25,39 @@ DebugPrintSink& sink() {
 
 }  // namespace
 
-void DebugRows::append(std::string_view text) {
-    auto kept = escapeForLog(text, true, kMaxRowBytes);
-    // The cut is marked with an ellipsis (U+2026) and what it left out.
-    if (kept.taken < text.size())
-        kept.text += "\xE2\x80\xA6 (" + std::to_string(text.size() - kept.taken) + " bytes more)";
-    rows_.push_back(std::move(kept.text));
-    while (rows_.size() > kCapacity) rows_.pop_front();
+void DebugRows::append(std::string_view text, Finisher finisher) {
+    append(std::string(text.substr(0, kMaxRowBytes)), finisher);
+    unread_.back().cut = text.size() - unread_.back().text.size();
+}
+
+void DebugRows::append(std::string&& text, Finisher finisher) {
+    const auto cut = text.size() - std::min(text.size(), kMaxRowBytes);
+    text.resize(text.size() - cut);
+    unread_.push_back(Unread{std::move(text), cut, finisher});
+    while (rows_.size() + unread_.size() > kCapacity) {
+        if (!rows_.empty()) rows_.pop_front();
+        else unread_.pop_front();
+    }
     notifyListeners();
+}
+
+const std::deque<std::string>& DebugRows::rows() const {
+    for (auto& row : unread_) {
+        const std::string finished = row.finisher ? row.finisher(row.text) : std::string();
+        const std::string_view text = row.finisher ? std::string_view(finished) : std::string_view(row.text);
+        auto kept = escapeForLog(text, true, kMaxRowBytes);
+        const auto left = row.cut + (text.size() - kept.taken);
+        // The cut is marked with an ellipsis (U+2026) and what it left out.
+        if (left > 0) kept.text += "\xE2\x80\xA6 (" + std::to_string(left) + " bytes more)";
+        rows_.push_back(std::move(kept.text));
+    }
+    unread_.clear();
+    return rows_;
+}
+
+void DebugRows::clear() {
+    rows_.clear();
+    unread_.clear();
 }
 
 DebugRows& debugRows() {

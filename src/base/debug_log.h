@@ -13,17 +13,33 @@ namespace ferlo {
 // most 64 KiB of its text (an answer may be 64 MiB, and the store keeps 512 of
 // them), ended by "… (N bytes more)" when it was cut. Texts from outside are
 // kept with their control characters escaped, the CR LF row breaks excepted.
+//
+// Whole answers are logged at every poll and rarely looked at: a row is kept
+// as it came (cut to its 64 KiB) and escaped, or otherwise finished, only when
+// the rows are read.
 class DebugRows : public ChangeNotifier {
 public:
     static constexpr std::size_t kCapacity = 512;
     static constexpr std::size_t kMaxRowBytes = std::size_t{64} * 1024;
 
-    void append(std::string_view text);
-    const std::deque<std::string>& rows() const { return rows_; }
-    void clear() { rows_.clear(); }
+    // Turns a row's text into what the log shows (hides secrets, say); run
+    // when the row is read, on its first 64 KiB.
+    using Finisher = std::string (*)(std::string_view text);
+
+    void append(std::string_view text, Finisher finisher = nullptr);
+    void append(std::string&& text, Finisher finisher = nullptr);
+    const std::deque<std::string>& rows() const;
+    void clear();
 
 private:
-    std::deque<std::string> rows_;
+    struct Unread {
+        std::string text;  // at most kMaxRowBytes of it
+        std::size_t cut = 0;  // bytes left out
+        Finisher finisher = nullptr;
+    };
+
+    mutable std::deque<std::string> rows_;
+    mutable std::deque<Unread> unread_;  // newer than every row in rows_
 };
 
 // The process's one log store. The log is the single process-wide sink every

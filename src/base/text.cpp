@@ -126,18 +126,38 @@ std::string hexEscape(char prefix, std::uint32_t value, int digits) {
 
 bool isPlainPrintable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
+// The end of the run of plain printable bytes that starts at `from`. Whole
+// answers are logged: eight bytes are looked at a time while none is a
+// control character, DEL or beyond ASCII.
+std::size_t plainRunEnd(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t n = from;
+    for (; n + 8 <= text.size(); n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + n, sizeof word);
+        const bool belowSpace = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+        // 0x7F and up: the top bit of the byte, or of the byte plus one (no
+        // carry leaves a byte below 0x80).
+        const bool delOrHigh = ((word | (word + kOnes)) & kHighBits) != 0;
+        if (belowSpace || delOrHigh) break;
+    }
+    while (n < text.size() && isPlainPrintable(static_cast<unsigned char>(text[n]))) ++n;
+    return n;
+}
+
 }  // namespace
 
 LogText escapeForLog(std::string_view text, bool keepRowBreaks, std::size_t maxBytes) {
     LogText out;
+    out.text.reserve(std::min(text.size(), maxBytes));
     std::size_t& i = out.taken;
     const auto room = [&] { return maxBytes - out.text.size(); };
     while (i < text.size() && room() > 0) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (isPlainPrintable(c)) {
             // Most of a log is plain text: copied a run at a time.
-            std::size_t end = i + 1;
-            while (end < text.size() && isPlainPrintable(static_cast<unsigned char>(text[end]))) ++end;
+            const std::size_t end = plainRunEnd(text, i + 1);
             const auto length = std::min(end - i, room());
             out.text.append(text.substr(i, length));
             i += length;
@@ -146,9 +166,12 @@ LogText escapeForLog(std::string_view text, bool keepRowBreaks, std::size_t maxB
         std::size_t next = i;
         std::string piece;
         if (keepRowBreaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            piece = "\r\n";
-            next = i + 2;
-        } else if (c < 0x80) {
+            if (room() < 2) break;
+            out.text += "\r\n";
+            i += 2;
+            continue;
+        }
+        if (c < 0x80) {
             piece = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : hexEscape('x', c, 2);
             next = i + 1;
         } else {

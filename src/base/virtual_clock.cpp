@@ -14,12 +14,18 @@ namespace {
 
 class VirtualTimer final : public Timer {
 public:
-    explicit VirtualTimer(std::shared_ptr<VirtualClock::Entry> entry) : entry_(std::move(entry)) {}
+    VirtualTimer(VirtualClock& clock, std::shared_ptr<VirtualClock::Entry> entry)
+        : clock_(clock), entry_(std::move(entry)) {}
     ~VirtualTimer() override { stop(); }
     void stop() override { entry_->active = false; }
     bool isActive() const override { return entry_->active; }
+    void restart(Millis delay) override {
+        stop();
+        entry_ = clock_.reschedule(*entry_, delay);
+    }
 
 private:
+    VirtualClock& clock_;
     std::shared_ptr<VirtualClock::Entry> entry_;
 };
 
@@ -39,12 +45,16 @@ std::shared_ptr<VirtualClock::Entry> VirtualClock::schedule(Millis delay, Millis
 }
 
 std::unique_ptr<Timer> VirtualClock::startSingleShot(Millis delay, std::function<void()> callback) {
-    return std::make_unique<VirtualTimer>(schedule(delay, 0, std::move(callback)));
+    return std::make_unique<VirtualTimer>(*this, schedule(delay, 0, std::move(callback)));
 }
 
 std::unique_ptr<Timer> VirtualClock::startPeriodic(Millis interval, std::function<void()> callback) {
     if (interval < 1) interval = 1;
-    return std::make_unique<VirtualTimer>(schedule(interval, interval, std::move(callback)));
+    return std::make_unique<VirtualTimer>(*this, schedule(interval, interval, std::move(callback)));
+}
+
+std::shared_ptr<VirtualClock::Entry> VirtualClock::reschedule(const Entry& entry, Millis delay) {
+    return schedule(delay, entry.interval, entry.callback);
 }
 
 void VirtualClock::callLater(Millis delay, std::function<void()> callback) {

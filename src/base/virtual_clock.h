@@ -27,6 +27,8 @@ public:
     std::size_t pendingTimers() const;
 
     struct Entry;
+    // A new entry with the callback and interval of `entry`, due `delay` ms from now.
+    std::shared_ptr<Entry> reschedule(const Entry& entry, Millis delay);
 
 private:
     std::shared_ptr<Entry> schedule(Millis delay, Millis interval, std::function<void()> callback);

@@ -29,6 +29,9 @@ namespace ferlo {
 namespace {
 
 constexpr Millis kCheckInterval = 20;
+// How often watch flushes its lines and looks at the link: the lines of a
+// poll are together anyway, and a wake-up more per poll is not free.
+constexpr Millis kWatchInterval = 100;
 // A protected device answers the first requests before the password has gone
 // out with a token; this long it may take to accept it.
 constexpr Millis kSecureTimeout = 4000;
@@ -234,6 +237,7 @@ struct LiveCommand::World {
     bool linkAnswered = false;
     std::unique_ptr<Timer> ticker;
     std::vector<Subscription> subscriptions;
+    bool flushPending = false;  // watch lines written since the last flush
     bool done = false;
 };
 
@@ -418,20 +422,21 @@ void LiveCommand::World::watch() {
     // Nodes are looked up again at every change: a new browse replaces them.
     for (Node* n : watched) {
         subscriptions.push_back(n->subscribe([this, path = n->getPath()] {
-            if (Node* current = node(path)) {
-                auto line = parseJson(nodeLine(*current));
-                Json change = Json::object();
-                change["path"] = path;
-                change["value"] = line["value"];
-                if (line.contains("numbers")) change["numbers"] = line["numbers"];
-                out << jsonDump(change) << '\n' << std::flush;
-            }
+            Node* current = node(path);
+            if (!current) return;
+            out << nodeValueLine(*current) << '\n';
+            flushPending = true;
         }));
     }
     auto& devices = core.connectionSet();
     const Millis limit = options.watchFor.value_or(Millis{1} << 50);
     const Millis started = clock.now();
-    ticker = clock.startPeriodic(kCheckInterval, [this, &devices, limit, started] {
+    ticker = clock.startPeriodic(kWatchInterval, [this, &devices, limit, started] {
+        // The changes of the last answers go out together, at most 100 ms late.
+        if (flushPending) {
+            flushPending = false;
+            out << std::flush;
+        }
         if (!devices.isBrowsed(physicalID)) {
             fail("the link to the device was lost");
         } else if (clock.now() - started >= limit) {

@@ -11,5 +11,8 @@ class Node;
 // "value" as byte values and add "numbers", the decoded numbers. Scripts parse
 // this: keep it stable.
 std::string nodeLine(const Node& node);
+// The same with "path" and "value" only (and "numbers" for arrays): what
+// watch prints at every change.
+std::string nodeValueLine(const Node& node);
 
 }  // namespace ferlo

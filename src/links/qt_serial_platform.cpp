@@ -36,7 +36,12 @@ public:
 
     std::int64_t write(std::string_view bytes) override {
         if (!port_.isOpen()) return -1;
-        return port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        const auto accepted = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        // Out now, as far as the port takes it without waiting: otherwise the
+        // bytes wait for the event loop, and the writer's drain check for its
+        // next 20 ms step.
+        if (accepted > 0) port_.flush();
+        return accepted;
     }
     std::int64_t bytesAvailable() const override { return port_.bytesAvailable(); }
     std::int64_t bytesToWrite() const override { return port_.bytesToWrite(); }

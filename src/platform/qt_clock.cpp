@@ -33,6 +33,7 @@ public:
     }
 
     void stop() override { timer_->stop(); }
+    void restart(Millis delay) override { timer_->start(toInterval(delay)); }
     bool isActive() const override { return timer_->isActive(); }
 
 private:

@@ -68,7 +68,7 @@ void Connection::resetConnection() {
     ++resetGeneration_;
     // An exchange still waiting for its answer gives up, on the loop, as it
     // would at its next look at the answer.
-    answerDeadline_.reset();
+    if (answerDeadline_) answerDeadline_->stop();
     if (waiting_) settleLater(std::exchange(waiting_, nullptr));
 }
 
@@ -124,7 +124,8 @@ void Connection::connectionTask() {
         std::any_of(messageQueue.begin(), messageQueue.end(), [](const Message& m) { return m.text == kPollRequest; });
     const bool priorityOver =
         !priorityRequestedAt || (clock().now() - *priorityRequestedAt) / 1000 > kPriorityPauseWholeSeconds;
-    if (!pollQueued && priorityOver) transmitMessage(std::string(kPollRequest));
+    const bool pollDue = !eventDriven() || ++tasksSincePoll_ >= kTasksBetweenPolls;
+    if (!pollQueued && priorityOver && pollDue) transmitMessage(std::string(kPollRequest));
 
     if (messageQueue.empty() || busy) return;
     sendHeadOfQueue();
@@ -147,6 +148,7 @@ void Connection::sendHeadOfQueue() {
     std::weak_ptr<int> alive = alive_;
     const auto generation = resetGeneration_;
     const bool isPoll = message.text == kPollRequest;
+    if (isPoll) tasksSincePoll_ = 0;
     // An empty answer is a success too; only the completion callback tells.
     auto answered = std::make_shared<bool>(false);
     AnswerCallback onComplete = [answered, inner = std::move(message.onComplete)](const std::string& answer) {
@@ -163,7 +165,8 @@ void Connection::sendHeadOfQueue() {
             if (!answer.empty()) {
                 NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
                 if (current == nullptr) return;
-                appDebugPrint("Connection (" + connectionId + "): RECEIVED:\r\n" + maskSecretsForLog(answer), true);
+                // Masked when the log is read: most answers never are.
+                debugRows().append("Connection (" + connectionId + "): RECEIVED:\r\n" + answer, maskSecretsForLog);
                 if (isPoll) current->interpretPollAnswer(answer);
                 else current->interpretMessage(answer);
                 // A listener may have closed or dropped the connection.
@@ -191,7 +194,7 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
     answerOverflow_ = false;
     // A direct exchange may start on top of one that still waits: that one is
     // over and hears so on the loop.
-    answerDeadline_.reset();
+    if (answerDeadline_) answerDeadline_->stop();
     if (waiting_) settleLater(std::exchange(waiting_, nullptr));
 
     auto exchange = std::make_shared<Exchange>();
@@ -299,11 +302,16 @@ void Connection::settleLater(const std::shared_ptr<Exchange>& exchange) {
 void Connection::armAnswerDeadline(const std::shared_ptr<Exchange>& exchange) {
     const Millis lastActivity = std::max(exchange->lastActivity, answerGrewAt_);
     const Millis delay = std::max<Millis>(lastActivity + kAnswerTimeout - clock().now(), 0);
+    // One timer for the connection's life, moved at every exchange: making one
+    // per exchange would cost more than the exchange itself on a fast link.
+    if (answerDeadline_) {
+        answerDeadline_->restart(delay);
+        return;
+    }
     std::weak_ptr<int> alive = alive_;
-    std::weak_ptr<Exchange> weakExchange = exchange;
-    answerDeadline_ = clock().startSingleShot(delay, [this, alive, weakExchange] {
+    answerDeadline_ = clock().startSingleShot(delay, [this, alive] {
         if (alive.expired()) return;
-        if (auto waiting = weakExchange.lock(); waiting && checkAnswer(waiting)) armAnswerDeadline(waiting);
+        if (auto waiting = waiting_; waiting && checkAnswer(waiting)) armAnswerDeadline(waiting);
     });
 }
 
@@ -339,7 +347,7 @@ void Connection::markSettled(const std::shared_ptr<Exchange>& exchange) {
     exchange->settled = true;
     if (waiting_ == exchange) {
         waiting_.reset();
-        answerDeadline_.reset();
+        if (answerDeadline_) answerDeadline_->stop();
     }
 }
 

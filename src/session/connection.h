@@ -76,6 +76,10 @@ public:
     // The poll resumes once more whole seconds than this have passed since a
     // screen asked for priority.
     static constexpr std::int64_t kPriorityPauseWholeSeconds = 2;
+    // Event-driven, a poll answer is in long before the next task: the poll
+    // then waits this many tasks after the last one went out, which keeps the
+    // pace the former cadence had (one poll every 40 ms).
+    static constexpr int kTasksBetweenPolls = 2;
 
     Connection(ConnectionContext context, std::string connectionId, GetNodesSystem getNodesSystem,
                GetPhysicalID getPhysicalID, CommunicationInterface* communicationInterface, Notification onChange = {},
@@ -193,6 +197,7 @@ private:
     // Event-driven waiting: the exchange whose answer is awaited, the time the
     // answer last grew, and the time-out that fires after 5 s of silence.
     std::shared_ptr<Exchange> waiting_;
+    int tasksSincePoll_ = kTasksBetweenPolls;
     Millis answerGrewAt_ = 0;
     std::unique_ptr<Timer> answerDeadline_;
 };

@@ -35,6 +35,7 @@ void appendMaskedLine(std::string& out, std::string_view line) {
 }  // namespace
 
 std::string maskSecretsForLog(std::string_view text) {
+    std::string out;
     // Every poll answer is logged: most hold no secret at all, and one search
     // per secret path is far cheaper than walking them line by line.
     // Every row begins with "root\\", so a plain search stops at each of them;
@@ -47,10 +48,11 @@ std::string maskSecretsForLog(std::string_view text) {
     bool mentionsSecret = false;
     for (const auto& searcher : searchers)
         mentionsSecret = mentionsSecret || std::search(text.begin(), text.end(), searcher) != text.end();
-    if (!mentionsSecret) return std::string(text);
-
-    std::string out;
     out.reserve(text.size());
+    if (!mentionsSecret) {
+        out += text;
+        return out;
+    }
     std::size_t start = 0;
     while (true) {
         const auto end = text.find('\n', start);

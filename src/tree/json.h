@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ferlo {
 
@@ -24,6 +26,11 @@ std::string jsonDump(const Json& v);
 std::string jsonQuote(const std::string& text);
 // True when a number anywhere in `v` is NaN or infinite (JSON has no text for those).
 bool hasNonFiniteNumber(const Json& v);
+// The value of a text that is exactly {"value":X}, X a JSON number or a string
+// without escapes or control characters; none for anything else (parse those
+// with parseJson). What a device sends most: read without building a parser,
+// and to the same value parseJson gives, integer or real alike.
+std::optional<Json> parseSimpleValueObject(std::string_view text);
 // Parses without throwing: a discarded value on any error.
 Json parseJson(std::string_view text);
 

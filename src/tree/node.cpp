@@ -41,7 +41,14 @@ void Node::interpretField(const std::string& key, const Json& value) {
     }
 }
 
-void Node::interpretMessage(std::string_view text) { interpretObject(parseJson(text)); }
+void Node::interpretMessage(std::string_view text) {
+    static const std::string kValueKey = "value";
+    if (auto value = parseSimpleValueObject(text)) {
+        interpretField(kValueKey, *value);
+        return;
+    }
+    interpretObject(parseJson(text));
+}
 
 void Node::interpretObject(const Json& object) {
     if (!object.is_object()) return;

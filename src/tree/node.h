@@ -77,9 +77,8 @@ private:
     std::string path_;
     Clock* clock_;
     NodesSystem* tree_;
-    // This node's row in the last "read root" answer, while nothing else has
-    // written to the node since.
-    std::string lastPolledRow_;
+    // The index of this node's row in the tree's memory of the last poll.
+    std::size_t pollRow_ = static_cast<std::size_t>(-1);
 };
 
 // Builds a node of the given type keyword, links it as the last child of

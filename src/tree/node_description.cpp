@@ -12,18 +12,33 @@
 
 namespace ferlo {
 
+Json describeValue(const Node& node) {
+    if (const auto* n = dynamic_cast<const NodeItem*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeFloat*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeEnum*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeAction*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeArray*>(&node)) {
+        std::string text;
+        for (auto byte : n->value) appendUtf8(text, byte);
+        return text;
+    }
+    if (const auto* n = dynamic_cast<const NodeList*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeParList*>(&node)) return n->value;
+    if (const auto* n = dynamic_cast<const NodeControl*>(&node)) return n->value;
+    return Json();
+}
+
 Json describeNode(const Node& node) {
     Json d = Json::object();
     d["type"] = node.typeKeyword();
     d["desc"] = node.desc;
     d["style"] = node.style;
     d["link"] = node.link;
+    d["value"] = describeValue(node);
     if (const auto* n = dynamic_cast<const NodeItem*>(&node)) {
-        d["value"] = n->value;
         d["def"] = n->def;
         d["item_type"] = n->item_type;
     } else if (const auto* n = dynamic_cast<const NodeFloat*>(&node)) {
-        d["value"] = n->value;
         d["def"] = n->def;
         d["min"] = n->min;
         d["max"] = n->max;
@@ -32,23 +47,17 @@ Json describeNode(const Node& node) {
         d["inv"] = n->inv ? 1 : 0;  // an integer on the wire; a boolean would be ignored
         d["dec"] = n->dec;
     } else if (const auto* n = dynamic_cast<const NodeEnum*>(&node)) {
-        d["value"] = n->value;
         d["def"] = n->def;
         d["options"] = n->options;
     } else if (const auto* n = dynamic_cast<const NodeAction*>(&node)) {
-        d["value"] = n->value;
         d["action_type"] = n->action_type;
     } else if (const auto* n = dynamic_cast<const NodeArray*>(&node)) {
-        std::string text;
-        for (auto byte : n->value) appendUtf8(text, byte);
-        d["value"] = text;
         d["enc"] = n->enc;
         d["unit"] = n->unit;
         d["dec"] = n->dec;
         d["min"] = n->min;
         d["max"] = n->max;
     } else if (const auto* n = dynamic_cast<const NodeList*>(&node)) {
-        d["value"] = n->value;
         d["item_type"] = n->item_type;
         d["size"] = n->size;
         d["chunk"] = n->chunk;
@@ -56,10 +65,8 @@ Json describeNode(const Node& node) {
         d["gzip"] = n->gzip;
         d["move"] = n->move;
     } else if (const auto* n = dynamic_cast<const NodeParList*>(&node)) {
-        d["value"] = n->value;
         d["ref"] = n->ref;
     } else if (const auto* n = dynamic_cast<const NodeControl*>(&node)) {
-        d["value"] = n->value;
         d["ref"] = n->ref;
         d["src"] = n->src;
     }

@@ -89,22 +89,27 @@ void NodesSystem::build(const std::string& browseResponse) {
 }
 
 Node* NodesSystem::getNodeFromPath(std::string_view path) const {
+    // Every path in the table begins with "root": anything else is not found.
     if (!root) return nullptr;
-    if (path != "root" && !startsWith(path, "root\\")) return nullptr;
     const auto it = byPath_.find(path);
     return it == byPath_.end() ? nullptr : it->second;
 }
 
 namespace {
 
-// Calls `apply(node, valueText)` for each row of a value message that names a node.
+// Calls `apply(row, offset, colon)` for each row of a value message that has a
+// value after its path (`colon` is where the path ends) until a row without
+// one, which ends the message.
 template <typename Apply>
-void forEachValueRow(const NodesSystem& tree, std::string_view text, Apply&& apply) {
+void forEachValueRow(std::string_view text, Apply&& apply) {
+    std::size_t offset = 0;
     forEachRow(text, [&](std::string_view row) {
+        const auto at = offset;
+        offset += row.size() + 2;
         const auto colon = row.find(':');
         if (colon == std::string_view::npos) return true;
         if (colon + 1 == row.size()) return false;
-        if (auto* node = tree.getNodeFromPath(row.substr(0, colon))) apply(*node, row.substr(colon + 1));
+        apply(row, at, colon);
         return true;
     });
 }
@@ -112,22 +117,37 @@ void forEachValueRow(const NodesSystem& tree, std::string_view text, Apply&& app
 }  // namespace
 
 void NodesSystem::interpretMessage(const std::string& text) {
-    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
-        node.lastPolledRow_.clear();
-        node.interpretMessage(value);
+    forEachValueRow(text, [this](std::string_view row, std::size_t, std::size_t colon) {
+        Node* node = getNodeFromPath(row.substr(0, colon));
+        if (!node) return;
+        // The poll's copy of this row no longer tells what the node holds.
+        if (node->pollRow_ < lastPollRows_.size() && lastPollRows_[node->pollRow_].node == node)
+            lastPollRows_[node->pollRow_].current = false;
+        node->interpretMessage(row.substr(colon + 1));
     });
 }
 
 void NodesSystem::interpretPollAnswer(const std::string& text) {
-    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
-        if (node.unchangedRowsMatter()) {
-            node.lastPolledRow_.clear();
-        } else {
-            if (value == node.lastPolledRow_) return;
-            node.lastPolledRow_.assign(value);
+    std::vector<PolledRow> rows;
+    rows.reserve(lastPollRows_.size());
+    forEachValueRow(text, [&](std::string_view row, std::size_t offset, std::size_t colon) {
+        const auto index = rows.size();
+        bool same = false;
+        Node* node = nullptr;
+        if (index < lastPollRows_.size()) {
+            const auto& before = lastPollRows_[index];
+            same = before.current && std::string_view(lastPoll_).substr(before.offset, before.length) == row;
+            if (same) node = before.node;
         }
-        node.interpretMessage(value);
+        if (!same) node = getNodeFromPath(row.substr(0, colon));
+        rows.push_back(PolledRow{offset, row.size(), node, true});
+        if (!node) return;
+        node->pollRow_ = index;
+        if (same && !node->unchangedRowsMatter()) return;
+        node->interpretMessage(row.substr(colon + 1));
     });
+    lastPoll_ = text;
+    lastPollRows_ = std::move(rows);
 }
 
 bool isOnOffEnum(const Node* node) {

@@ -76,6 +76,17 @@ private:
     std::unordered_map<std::string, Node*, PathHash, std::equal_to<>> byPath_;
     std::unordered_map<std::string, std::size_t> enablerIndex_;
     std::unique_ptr<Timer> nodeTick_;
+    // The last "read root" answer and its rows in order: a device answers the
+    // poll in the same order every time, so the rows are compared in place,
+    // before any path is looked up.
+    struct PolledRow {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        Node* node = nullptr;  // none: no node has the row's path
+        bool current = true;   // false once another answer wrote the node
+    };
+    std::string lastPoll_;
+    std::vector<PolledRow> lastPollRows_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -314,12 +314,13 @@ TEST_F(ConnectionTest, AChainOfExchangesRunsAtTheLinksSpeed) {
     EXPECT_EQ(completed, kExchanges);
 }
 
-TEST_F(ConnectionTest, ThePollKeepsThePaceOfTheTask) {
+TEST_F(ConnectionTest, ThePollKeepsItsPaceOnAFastLink) {
     connectAndBrowse();
     auto task = runTask();
     clock.advance(1000);
-    // An instant link answers every poll at once; the next one waits for the task.
-    EXPECT_EQ(device.requests().size(), 50u);
+    // An instant link answers every poll at once; the next one still waits
+    // for every other task, as with the former cadence.
+    EXPECT_EQ(device.requests().size(), 25u);
 }
 
 // --- Framing ---------------------------------------------------------------
