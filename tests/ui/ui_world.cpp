@@ -58,15 +58,16 @@ UiWorld::~UiWorld() {
 
 const QStringList& UiWorld::qmlWarnings() const { return warnings; }
 
-int UiWorld::startSimulator(const QString& fixture, const QString& password) {
+int UiWorld::startSimulator(const QString& fixture, const QString& password, const QStringList& options) {
     QStringList arguments{"--tcp", "127.0.0.1:0", "--fixture", fixture};
     if (!password.isEmpty()) arguments << "--password" << password;
+    arguments << options;
     simulators_.push_back(std::make_unique<DevsimProcess>(QStringLiteral(FERLO_DEVSIM_PROGRAM), arguments));
     return simulators_.back()->tcpPort();
 }
 
-std::string UiWorld::addSimulator(const QString& fixture, const QString& password) {
-    const int port = startSimulator(fixture, password);
+std::string UiWorld::addSimulator(const QString& fixture, const QString& password, const QStringList& options) {
+    const int port = startSimulator(fixture, password, options);
     if (port == 0) return {};
     std::string physicalID;
     bool finished = false;

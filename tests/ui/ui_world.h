@@ -28,10 +28,11 @@ public:
     UiWorld(const UiWorld&) = delete;
     UiWorld& operator=(const UiWorld&) = delete;
 
-    // Starts a simulated device on a loopback port; the port, 0 when it did not start.
-    int startSimulator(const QString& fixture, const QString& password = {});
+    // Starts a simulated device on a loopback port; the port, 0 when it did not
+    // start. `options` go to ferlo-devsim as they are (e.g. --device-id TEXT).
+    int startSimulator(const QString& fixture, const QString& password = {}, const QStringList& options = {});
     // Starts a simulated device and adds it by address; its physical identifier.
-    std::string addSimulator(const QString& fixture, const QString& password = {});
+    std::string addSimulator(const QString& fixture, const QString& password = {}, const QStringList& options = {});
     void killSimulator(std::size_t index);
 
     FerloApplication& app() { return *app_; }

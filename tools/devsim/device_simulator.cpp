@@ -110,6 +110,9 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
         lock->value.clear();
         lock->def.clear();
     }
+    if (options_.deviceId) {
+        if (auto* id = dynamic_cast<NodeItem*>(tree_->getNodeFromPath(kIdPath))) id->value = *options_.deviceId;
+    }
     if (options_.liveInterval > 0) {
         const Millis interval = options_.liveInterval;
         liveTimer_ = clock_.startPeriodic(interval, [this, interval] { live_.step(interval); });

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     options.seed = commandLine.seed;
     options.liveInterval = commandLine.liveInterval;
     if (commandLine.password) options.password = *commandLine.password;
+    options.deviceId = commandLine.deviceId;
     if (!commandLine.passwordFile.empty()) {
         const auto password = readPasswordFile(commandLine.passwordFile);
         if (!password) {
