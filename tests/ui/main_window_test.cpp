@@ -1,7 +1,9 @@
 // The window against simulated devices: the real QML, the real network link
 // on loopback, ferlo-devsim processes as the devices.
 
+#include "base/debug_log.h"
 #include "session/application_core.h"
+#include "tree/node_float.h"
 #include "tree/node_item.h"
 #include "ui_world.h"
 
@@ -10,8 +12,11 @@
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ferlo::testing {
 namespace {
@@ -43,6 +48,45 @@ protected:
         world.settle();
     }
 
+    // The item of that objectName inside `root`, pop-ups excluded.
+    static QQuickItem* find(QQuickItem* root, const QString& name) {
+        if (!root) return nullptr;
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible()) return child;
+            if (auto* inner = find(child, name)) return inner;
+        }
+        return nullptr;
+    }
+
+    // How many messages beginning with `prefix` went out over the device's links
+    // (of those the log still holds).
+    long sentTo(const std::string& id, const std::string& prefix) {
+        const auto* device = world.core().connectionSet().getDevice(id);
+        if (!device) return 0;
+        long count = 0;
+        for (const auto& connection : device->connections) {
+            const std::string marker = "Connection (" + connection->connectionId + "): SENDING: " + prefix;
+            const auto& rows = ferlo::debugRows().rows();
+            count += std::count_if(rows.begin(), rows.end(),
+                                   [&](const std::string& row) { return row.find(marker) != std::string::npos; });
+        }
+        return count;
+    }
+
+    // Drags a slider's handle to the right by `pixels`.
+    void dragRight(QQuickItem* slider, int pixels) {
+        auto* handle = find(slider, "floatSliderHandle");
+        ASSERT_NE(handle, nullptr);
+        QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int moved = 0; moved < pixels; moved += 8) {
+            at += QPoint(8, 0);
+            QTest::mouseMove(world.window(), at, 16);
+        }
+        QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, at);
+        world.settle(100);
+    }
+
     UiWorld world;
 };
 
@@ -66,6 +110,53 @@ TEST_F(MainWindowTest, TappingADeviceConnectsItAndShowsItsHeader) {
     EXPECT_NE(world.item("inputMeters"), nullptr);
     EXPECT_NE(world.item("outputMeters"), nullptr);
     EXPECT_EQ(world.item("passwordPopup"), nullptr);
+}
+
+// Two devices of one model: the page's controls follow the device shown, not
+// the one shown first.
+TEST_F(MainWindowTest, SwitchingBetweenTwoDevicesOfOneModelMovesEveryControlToTheShownOne) {
+    const auto first = world.addSimulator("amp");
+    const auto second = world.addSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"});
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(second, "3C:71:BF:4A:2E:22");
+    connectByTap(first);
+    connectByTap(second);  // the second one is shown now
+    auto& devices = world.core().connectionSet();
+    // Only the second device's volume differs from the fixture's.
+    nodeFloatTransmitData(devices, second, "root\\app\\volume", -30.0);
+    world.settle(300);
+    ASSERT_EQ(world.core().highlightedDevices().getHighlightedPhysicalID(), second);
+
+    world.tap(world.item(QString::fromStdString("deviceRow_" + first)));
+    world.settle();
+    world.tap(world.item(QString::fromStdString("deviceRow_" + second)));
+    world.settle();
+    ASSERT_EQ(world.core().highlightedDevices().getHighlightedPhysicalID(), second);
+
+    auto* volume = waitForItem("control_root\\app\\volume", 5000);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(find(volume, "floatValueField")->property("text").toString().toStdString(), "-30.0dB");  // the shown device's value
+
+    ferlo::debugRows().clear();
+    dragRight(find(volume, "floatSlider"), 48);
+    EXPECT_TRUE(waitFor([&] { return sentTo(second, "write root\\app\\volume") > 0; }, 5000));
+    EXPECT_EQ(sentTo(first, "write root\\app\\volume"), 0);
+    // The first device's own value stays where its simulator has it.
+    world.settle(600);
+    const auto* untouched = dynamic_cast<NodeFloat*>(devices.getNodeFromPath(first, "root\\app\\volume"));
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_FALSE(untouched->candidateValue.has_value());
+    EXPECT_EQ(untouched->value, -12.0);
+
+    // The device shown first goes: the page of the second keeps its cards.
+    world.core().connectionSupervisor().requestDisconnection(first);
+    ASSERT_TRUE(waitFor([&] { return !devices.isConnected(first); }, kConnectLimitMs));
+    world.settle();
+    volume = world.item("control_root\\app\\volume");
+    auto* preset = world.item("control_root\\app\\preset");
+    ASSERT_TRUE(volume && preset);
+    EXPECT_NE(find(volume, "floatCard"), nullptr);
+    EXPECT_NE(find(preset, "presetCard"), nullptr);
 }
 
 TEST_F(MainWindowTest, ADeviceAddedByItsAddressIsListed) {

@@ -46,13 +46,14 @@ ColumnLayout {
 
             Component {
                 id: nestedStructure
-                Loader {
-                    // The same layout one level down: loaded by file, it may nest.
-                    Component.onCompleted: setSource("NodesStructureDrawer.qml", {
+                // The same layout one level down.
+                BoundLoader {
+                    properties: ({
                         physicalId: structure.physicalId, folderPath: part.modelData.folder,
                         level: part.modelData.level, startPath: part.modelData.start,
                         endPath: part.modelData.end, scheme: structure.scheme
                     })
+                    Component.onCompleted: load("NodesStructureDrawer.qml")
                 }
             }
 
@@ -87,18 +88,13 @@ ColumnLayout {
                         Layout.leftMargin: 8
                         color: structure.scheme.outlineVariant
                     }
-                    Loader {
+                    BoundLoader {
                         Layout.fillWidth: true
+                        properties: ({physicalId: structure.physicalId, level: 0, scheme: structure.scheme})
                         // Made afresh for another selected tab.
                         property string folder: layout.contentFolder
-                        onFolderChanged: load()
-                        Component.onCompleted: load()
-                        function load() {
-                            setSource("NodesStructureDrawer.qml", {
-                                physicalId: structure.physicalId, folderPath: folder, level: 0,
-                                scheme: structure.scheme
-                            })
-                        }
+                        onFolderChanged: load("NodesStructureDrawer.qml", {folderPath: folder})
+                        Component.onCompleted: load("NodesStructureDrawer.qml", {folderPath: folder})
                     }
                 }
             }

@@ -86,16 +86,17 @@ ColumnLayout {
                     Layout.leftMargin: 4
                     color: section.scheme.outlineVariant
                 }
-                Loader {
+                BoundLoader {
                     Layout.fillWidth: true
+                    properties: section.ownContent ? ({}) : ({
+                        physicalId: section.physicalId, folderPath: section.path, level: 0,
+                        scheme: section.scheme
+                    })
                     Component.onCompleted: {
                         if (section.ownContent)
                             sourceComponent = section.ownContent
                         else
-                            setSource("NodesStructureDrawer.qml", {
-                                physicalId: section.physicalId, folderPath: section.path, level: 0,
-                                scheme: section.scheme
-                            })
+                            load("NodesStructureDrawer.qml")
                     }
                 }
             }
