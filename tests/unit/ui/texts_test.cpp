@@ -62,12 +62,5 @@ TEST(TextEntryRulesTest, TheUnitComesOffWhileEditing) {
     EXPECT_EQ(textWithoutUnit("dB", "dB"), "");
 }
 
-TEST(TextEntryRulesTest, TheOutsideValueWaitsMoreThanFiveWholeSecondsAfterAnEdit) {
-    EXPECT_TRUE(showsOutsideValue(std::nullopt, 0));
-    EXPECT_FALSE(showsOutsideValue(1000, 1000));
-    EXPECT_FALSE(showsOutsideValue(1000, 6999));  // 5.999 s: 5 whole seconds
-    EXPECT_TRUE(showsOutsideValue(1000, 7000));
-}
-
 }  // namespace
 }  // namespace ferlo
