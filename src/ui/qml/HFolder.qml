@@ -118,6 +118,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "tabUnderline"
             anchors.bottom: parent.bottom
             anchors.horizontalCenter: chain.horizontalCenter
             width: 32
@@ -162,6 +163,7 @@ Item {
                     scheme: tab.scheme
                 }
                 Label {
+                    objectName: "tabTitle"
                     Layout.minimumWidth: 40
                     horizontalAlignment: Text.AlignHCenter
                     text: model.title

@@ -61,7 +61,8 @@ ColumnLayout {
                 id: tabStrip
                 ShadedList {
                     objectName: "tabStrip"
-                    height: layout.stripHeight
+                    // What the column lays out: icon tabs need the whole 66 for their underline.
+                    implicitHeight: layout.stripHeight
                     model: layout.tabs
                     delegate: HFolder {
                         required property var modelData

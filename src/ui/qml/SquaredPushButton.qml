@@ -85,6 +85,9 @@ Item {
         property bool longHeld: false
 
         longPressThreshold: 0.5
+        // The press is the button's alone: a header or tab around it that
+        // reacts to taps must not take the same press.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onPressedChanged: if (pressed) longHeld = false
         onLongPressed: longHeld = true
         // A long press is no tap, whatever the release's timing says.
