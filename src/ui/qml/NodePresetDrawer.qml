@@ -75,7 +75,7 @@ Item {
 
                                 Label {
                                     objectName: "presetDescription"
-                                    text: control.description !== "" ? control.description : "--"
+                                    text: control.description !== "" ? control.description : Screens.texts.noValue
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1

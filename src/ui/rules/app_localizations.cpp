@@ -58,6 +58,12 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"decreaseValue", "Decrease"},
         {"increaseValue", "Increase"},
         {"runAction", "Run"},
+        // Marks inside controls.
+        {"metersIn", "IN"},
+        {"metersOut", "OUT"},
+        {"noValue", "--"},
+        {"confirmationMark", "?"},
+        {"titleSeparator", ": "},
     };
     return catalogue;
 }
