@@ -189,21 +189,26 @@ TEST_F(MainWindowTest, AProtectedDeviceIsCoveredUntilTheRightPasswordIsGiven) {
     ASSERT_NE(prompt, nullptr) << "the prompt never showed";
     EXPECT_EQ(text("passwordDeviceId"), QString::fromStdString(id));  // never the alias
     EXPECT_GT(world.number("passwordOverlay", "opacity"), 0);
+    EXPECT_EQ(world.item("passwordWrong"), nullptr);
+    // The device's controls are out of the keyboard's reach too.
+    EXPECT_FALSE(world.item("folderView", false)->isEnabled());
 
-    // A wrong password leaves the prompt where it is.
-    world.tap(world.item("passwordField"));
+    // A wrong password, typed without a click and sent with Enter.
     world.typeText("wrong");
-    world.tap(world.item("passwordSend"));
-    world.settle(2500);
+    QTest::keyClick(world.window(), Qt::Key_Return);
+    EXPECT_EQ(world.core().storageEngine().getPassword(id), "wrong");
+    EXPECT_TRUE(waitFor([&] { return world.item("passwordWrong") != nullptr; }, kConnectLimitMs));
+    EXPECT_EQ(text("passwordWrong"), "Wrong password");
     EXPECT_FALSE(world.core().connectionSet().isSecure(id));
     EXPECT_NE(world.item("passwordPopup"), nullptr);
 
     auto* field = world.item("passwordField");
     ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus());
     field->setProperty("text", QString());
-    world.tap(field);
     world.typeText("s3cret");
     world.tap(world.item("passwordSend"));
+    EXPECT_EQ(world.item("passwordWrong"), nullptr);  // a new try starts without the word
     EXPECT_TRUE(waitFor([&] { return world.core().connectionSet().isSecure(id); }, kConnectLimitMs));
     EXPECT_TRUE(waitFor([&] { return world.item("passwordPopup") == nullptr; }, 5000));
     EXPECT_TRUE(waitFor([&] { return world.item("passwordOverlay") == nullptr; }, 5000));

@@ -46,6 +46,11 @@ UiWorld::UiWorld() {
         resize(1280, 800);
         if (!QTest::qWaitForWindowExposed(window_.get())) window_.reset();
     }
+    if (window_) {
+        // As on a desktop, the window has the keyboard from the start.
+        window_->requestActivate();
+        if (!QTest::qWaitForWindowActive(window_.get())) window_.reset();
+    }
 }
 
 UiWorld::~UiWorld() {

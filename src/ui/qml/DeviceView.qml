@@ -30,6 +30,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Under the password prompt the keyboard does not reach the device either.
+        enabled: view.secure
 
         AppHeaderModule {
             Layout.fillWidth: true

@@ -64,6 +64,8 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"noValue", "--"},
         {"confirmationMark", "?"},
         {"titleSeparator", ": "},
+        // Newcomers' words: the password prompt, a device that went away.
+        {"wrongPassword", "Wrong password"},
     };
     return catalogue;
 }
