@@ -180,6 +180,17 @@ TEST_F(MainWindowTest, LongPressDisconnectsAndTheWelcomeViewReturns) {
     EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
 }
 
+// A device lost while shown does not just vanish: the page says so.
+TEST_F(MainWindowTest, ADeviceLostWhileShownIsNamedInANotification) {
+    const auto id = world.addSimulator("amp");
+    connectByTap(id);
+    ASSERT_NE(world.item("deviceView"), nullptr);
+    world.killSimulator(0);
+    EXPECT_TRUE(waitFor([&] { return world.item("notificationText") != nullptr; }, kConnectLimitMs));
+    EXPECT_EQ(text("notificationText"), "Lost connection to Stage left");
+    EXPECT_NE(world.item("welcomeView"), nullptr);
+}
+
 TEST_F(MainWindowTest, AProtectedDeviceIsCoveredUntilTheRightPasswordIsGiven) {
     const auto id = world.addSimulator("roaster", "s3cret");
     ASSERT_FALSE(id.empty());

@@ -15,6 +15,7 @@ Item {
         width: page.width
         onOpenStartDrawer: startDrawer.open()
         onCloseStartDrawer: startDrawer.close()
+        onDeviceLost: text => page.ApplicationWindow.window.showNotification(text, "link_off")
         onLayoutChanged: {
             if (!hasStartDrawer && startDrawer.opened)
                 startDrawer.close()

@@ -66,6 +66,7 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"titleSeparator", ": "},
         // Newcomers' words: the password prompt, a device that went away.
         {"wrongPassword", "Wrong password"},
+        {"lostConnection", "Lost connection to {name}"},
     };
     return catalogue;
 }
