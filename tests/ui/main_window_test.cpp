@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, TappingADeviceConnectsItAndShowsItsHeader) {
     EXPECT_EQ(text("headerSubtitle"), "Ferlo FX50 - Ferlo Audio");
     EXPECT_EQ(text("deviceName"), "Stage left");
     // Browsed and shown: the selection bar is out, no ring turns.
-    EXPECT_GT(world.number("selectionBar", "width"), 0);
+    EXPECT_TRUE(waitFor([&] { return world.number("selectionBar", "width") > 0; }, 2000));
     EXPECT_EQ(world.item("connectingRing"), nullptr);
     // Its meters: two inputs and two outputs of the fixture.
     EXPECT_NE(world.item("inputMeters"), nullptr);
@@ -170,14 +170,28 @@ TEST_F(MainWindowTest, ADeviceAddedByItsAddressIsListed) {
     EXPECT_EQ(world.core().storageEngine().getTcpAddress("3C:71:BF:4A:2E:12"), "127.0.0.1:" + std::to_string(port));
 }
 
-TEST_F(MainWindowTest, LongPressDisconnectsAndTheWelcomeViewReturns) {
-    const auto id = world.addSimulator("amp");
-    connectByTap(id);
-    auto* row = world.item(QString::fromStdString("deviceRow_" + id));
-    ASSERT_NE(row, nullptr);
-    world.longPress(row);
-    EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().isConnected(id); }, kConnectLimitMs));
-    EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
+// On a desktop a right-click does what a long press does. A device the user
+// disconnects is no lost connection.
+TEST_F(MainWindowTest, LongPressOrRightClickDisconnectsAndTheWelcomeViewReturns) {
+    for (const bool rightClick : {false, true}) {
+        SCOPED_TRACE(rightClick ? "right-click" : "long press");
+        // A device of its own each time.
+        const auto id = world.addSimulator(
+            "amp", {}, {"--device-id", rightClick ? "FERLO-FX50-HW2-A3C71BF4A2E30" : "FERLO-FX50-HW2-A3C71BF4A2E20"});
+        connectByTap(id);
+        auto* row = world.item(QString::fromStdString("deviceRow_" + id));
+        ASSERT_NE(row, nullptr);
+        if (rightClick) {
+            const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+            QTest::mouseClick(world.window(), Qt::RightButton, Qt::NoModifier, centre);
+        } else {
+            world.longPress(row);
+        }
+        EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().isConnected(id); }, kConnectLimitMs));
+        EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
+        world.settle();
+        EXPECT_EQ(world.item("notificationBar"), nullptr);
+    }
 }
 
 // A device lost while shown does not just vanish: the page says so.
@@ -191,6 +205,7 @@ TEST_F(MainWindowTest, ADeviceLostWhileShownIsNamedInANotification) {
     EXPECT_NE(world.item("welcomeView"), nullptr);
 }
 
+// The prompt takes the keys at once, and says when the device refused what was sent.
 TEST_F(MainWindowTest, AProtectedDeviceIsCoveredUntilTheRightPasswordIsGiven) {
     const auto id = world.addSimulator("roaster", "s3cret");
     ASSERT_FALSE(id.empty());

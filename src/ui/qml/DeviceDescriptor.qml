@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Ferlo
 
 // One device of the list: its state at a glance, its links, its favourite
-// mark; tap to connect or show it, press long to disconnect.
+// mark; tap to connect or show it, press long (or right-click) to disconnect.
 ItemDelegate {
     id: row
     objectName: "deviceRow_" + devicePhysicalId
@@ -47,6 +47,14 @@ ItemDelegate {
     padding: 0
     onClicked: tap()
     onPressAndHold: longPress()
+
+    // A desktop's long press: a right-click. Its press is taken here, so that
+    // the row's own click does not follow it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: row.longPress()
+    }
 
     background: Rectangle {
         color: row.hovered ? Qt.rgba(row.scheme.primary.r, row.scheme.primary.g, row.scheme.primary.b, 0.08)
