@@ -267,7 +267,7 @@ TEST_F(ValueControlsTest, ChoosingFromThePopupWritesTheOption) {
     ASSERT_TRUE(waitFor([&] { return !sent(writePrefix(path)).empty(); }, kAnswerLimitMs));
     EXPECT_EQ(sent(writePrefix(path)).back(), writePrefix(path) + R"({"value":"Fuzz"})");
     EXPECT_EQ(textOf(find(control, "enumValue")), "Fuzz");
-    EXPECT_EQ(world.item("enumOptionsPopup"), nullptr);
+    EXPECT_EQ(world.item("enumOption_0"), nullptr);  // the list closed
 }
 
 TEST_F(ValueControlsTest, PreviousAndNextWrapAround) {

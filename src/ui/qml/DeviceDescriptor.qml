@@ -47,6 +47,11 @@ ItemDelegate {
     padding: 0
     onClicked: tap()
     onPressAndHold: longPress()
+    // A row is a stop of the Tab order too: Enter taps it, the menu key presses it long.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
+    Keys.onMenuPressed: longPress()
 
     // A desktop's long press: a right-click. Its press is taken here, so that
     // the row's own click does not follow it.
@@ -54,6 +59,13 @@ ItemDelegate {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         onClicked: row.longPress()
+    }
+
+    FocusRing {
+        anchors.margins: 2
+        shown: row.visualFocus
+        scheme: row.scheme
+        radius: 8
     }
 
     background: Rectangle {

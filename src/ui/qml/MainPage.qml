@@ -112,6 +112,11 @@ Item {
             color: Theme.scheme.onPrimaryContainer
         }
         onClicked: startDrawer.open()
+
+        FocusRing {
+            shown: parent.visualFocus
+            radius: 18
+        }
     }
 
     Drawer {

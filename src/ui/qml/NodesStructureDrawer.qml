@@ -66,6 +66,7 @@ ColumnLayout {
                     model: layout.tabs
                     delegate: HFolder {
                         required property var modelData
+                        required property int index
                         physicalId: structure.physicalId
                         path: modelData.path
                         selected: layout.selectedTabs.indexOf(modelData.path) >= 0
@@ -73,6 +74,7 @@ ColumnLayout {
                         last: modelData.last
                         stripHasIcons: layout.stripHeight > 60
                         onSelect: layout.selectTab(modelData.path)
+                        onKeyboardFocusChanged: if (keyboardFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
                     }
                 }
             }

@@ -41,6 +41,13 @@ ColumnLayout {
             onTapped: model.toggleOpen()
         }
 
+        FocusStop {
+            // A section that is always open has nothing for the keys to do.
+            enabled: !model.alwaysOpen
+            scheme: section.scheme
+            onActivated: model.toggleOpen()
+        }
+
         RowLayout {
             anchors.fill: parent
             anchors.rightMargin: 4
