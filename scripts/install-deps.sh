@@ -20,7 +20,7 @@ packages=(
   fonts-material-design-icons-iconfont
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri dbus gnome-keyring avahi-daemon avahi-utils iproute2
+  xvfb xauth libgl1-mesa-dri dbus gnome-keyring avahi-daemon avahi-utils iproute2 locales
   nodejs mingw-w64
 )
 # Debian's nodejs comes without npm; other node packagings bring their own.

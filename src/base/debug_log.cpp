@@ -1,5 +1,7 @@
 #include "base/debug_log.h"
 
+#include "base/text.h"
+
 #include <cstdio>
 
 namespace ferlo {
@@ -22,8 +24,12 @@ DebugPrintSink& sink() {
 
 }  // namespace
 
-void DebugRows::append(std::string text) {
-    rows_.push_back(std::move(text));
+void DebugRows::append(std::string_view text) {
+    auto kept = escapeForLog(text, true, kMaxRowBytes);
+    // The cut is marked with an ellipsis (U+2026) and what it left out.
+    if (kept.taken < text.size())
+        kept.text += "\xE2\x80\xA6 (" + std::to_string(text.size() - kept.taken) + " bytes more)";
+    rows_.push_back(std::move(kept.text));
     while (rows_.size() > kCapacity) rows_.pop_front();
     notifyListeners();
 }
@@ -39,9 +45,10 @@ void resetDebugPrintSink() { sink() = printToStdout; }
 void appDebugPrint(const std::string& text, bool internalConsole, bool alsoDebugPrint) {
     if (internalConsole) debugRows().append(text);
     if (!alsoDebugPrint) return;
+    const std::string line = escapeForLog(text, false).text;
     // Long texts go out in pieces, like a throttled console would take them;
     // the line ends after the last piece.
-    std::string_view rest(text);
+    std::string_view rest(line);
     do {
         auto piece = rest.substr(0, kPrintPieceSize);
         rest.remove_prefix(piece.size());

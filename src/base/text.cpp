@@ -1,6 +1,6 @@
 #include "base/text.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 
 namespace ferlo {
@@ -115,6 +115,60 @@ bool isValidUtf8(std::string_view text) {
     return !malformed;
 }
 
+namespace {
+
+std::string hexEscape(char prefix, std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out = {'\\', prefix};
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0x0F]);
+    return out;
+}
+
+bool isPlainPrintable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+}  // namespace
+
+LogText escapeForLog(std::string_view text, bool keepRowBreaks, std::size_t maxBytes) {
+    LogText out;
+    std::size_t& i = out.taken;
+    const auto room = [&] { return maxBytes - out.text.size(); };
+    while (i < text.size() && room() > 0) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (isPlainPrintable(c)) {
+            // Most of a log is plain text: copied a run at a time.
+            std::size_t end = i + 1;
+            while (end < text.size() && isPlainPrintable(static_cast<unsigned char>(text[end]))) ++end;
+            const auto length = std::min(end - i, room());
+            out.text.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        std::size_t next = i;
+        std::string piece;
+        if (keepRowBreaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            piece = "\r\n";
+            next = i + 2;
+        } else if (c < 0x80) {
+            piece = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : hexEscape('x', c, 2);
+            next = i + 1;
+        } else {
+            bool malformed = false;
+            const auto codePoint = decodeOne(text, next, &malformed);
+            if (malformed) {
+                piece = hexEscape('x', c, 2);
+            } else if (codePoint <= 0x9F) {
+                piece = hexEscape('u', codePoint, 4);
+            } else {
+                piece = std::string(text.substr(i, next - i));
+            }
+        }
+        if (piece.size() > room()) break;
+        out.text += piece;
+        i = next;
+    }
+    return out;
+}
+
 std::string utf8ToLatin1(std::string_view text) {
     const auto ascii = asciiPrefixLength(text);
     std::string out(text.substr(0, ascii));
@@ -167,7 +221,13 @@ std::optional<std::string> fromHex(std::string_view hex) {
 
 std::string toUpper(std::string_view text) {
     std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : out) c = asciiToUpper(c);
+    return out;
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = asciiToLower(c);
     return out;
 }
 

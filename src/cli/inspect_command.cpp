@@ -60,7 +60,10 @@ int runInspectCommand(const std::vector<std::string>& args) {
         messages.push_back(normaliseSavedResponse(std::move(*text)));
     }
     const auto lines = inspectTree(normaliseSavedResponse(std::move(*browse)), messages);
-    if (lines.empty()) std::cerr << "ferloctl: " << browseFile << ": no node could be built (is it a browse response?)\n";
+    if (lines.empty()) {
+        std::cerr << "ferloctl: " << browseFile << ": no node could be built (is it a browse response?)\n";
+        return kExitDeviceFailed;
+    }
     for (const auto& line : lines) std::cout << line << '\n';
     return kExitDone;
 }

@@ -1,6 +1,7 @@
 #include "cli/live_command.h"
 
 #include "base/debug_log.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "cli/cli_io.h"
 #include "cli/node_lines.h"
@@ -35,10 +36,9 @@ constexpr Millis kSecureTimeout = 4000;
 const std::vector<std::string> kCommands = {"browse", "get", "set", "trigger", "watch"};
 
 std::optional<Millis> parseMillisFromSeconds(const std::string& text) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !(seconds >= 0) || seconds > 1e7) return std::nullopt;
-    return static_cast<Millis>(seconds * 1000);
+    const auto seconds = parseReal(text);
+    if (!seconds || *seconds < 0 || *seconds > 1e7) return std::nullopt;
+    return static_cast<Millis>(*seconds * 1000);
 }
 
 // The simulated device's identifier, derived from its "_id" as on every link.
@@ -59,10 +59,9 @@ std::vector<double> parseNumbers(const std::string& text, bool& ok) {
         return numbers;
     }
     for (const auto& field : splitString(text, ",")) {
-        char* end = nullptr;
-        const double x = std::strtod(field.c_str(), &end);
-        if (field.empty() || end != field.c_str() + field.size()) ok = false;
-        numbers.push_back(x);
+        const auto x = parseReal(field);
+        if (!x) ok = false;
+        numbers.push_back(x.value_or(0.0));
     }
     return numbers;
 }
@@ -96,6 +95,10 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
         } else if (a == "--password") {
             if (!takeValue(value)) return "--password needs a TEXT";
             options.password = value;
+        } else if (a == "--password-file") {
+            if (!takeValue(options.passwordFile) || options.passwordFile.empty()) return "--password-file needs a FILE";
+        } else if (a == "--ask-password") {
+            options.askPassword = true;
         } else if (a == "--store-dir") {
             if (!takeValue(options.storeFolder)) return "--store-dir needs a FOLDER";
         } else if (a == "--timeout" || a == "--seconds") {
@@ -115,6 +118,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
     if (int{!options.sim.empty()} + int{!options.tcp.empty()} + int{!options.serial.empty()} != 1)
         return "one link is needed: --sim FIXTURE, --tcp HOST:PORT or --serial PORT";
     if (!options.simPassword.empty() && options.sim.empty()) return "--sim-password goes with --sim";
+    if (int{options.password.has_value()} + int{!options.passwordFile.empty()} + int{options.askPassword} > 1)
+        return "give the password one way: --password, --password-file or --ask-password";
     const auto n = options.arguments.size();
     if (command == "browse" && n != 0) return "browse takes no PATH";
     if ((command == "get" || command == "trigger") && n != 1) return command + " needs exactly one PATH";
@@ -134,14 +139,13 @@ public:
           programFolder_(std::move(programFolder)) {}
 
     void start(ApplicationCore& core, Done done) override {
-        const auto path = bundledFixturePath(fixture_, programFolder_);
         // The simulated device moves its live values with the clock, as a real one does.
         SimulatorOptions simulatorOptions;
         simulatorOptions.liveInterval = 200;
         simulatorOptions.password = password_;
-        simulator_ = DeviceSimulator::fromFile(path, clock_, simulatorOptions);
+        simulator_ = DeviceSimulator::fromFixture(fixture_, programFolder_, clock_, simulatorOptions);
         if (!simulator_) {
-            done(Reached{"", "no device in " + path, true});
+            done(Reached{"", "no device in " + bundledFixturePath(fixture_, programFolder_), true});
             return;
         }
         deviceEnd_ = std::make_unique<InMemoryDeviceEnd>(clock_, simulator_);
@@ -294,7 +298,7 @@ void LiveCommand::World::connected() {
         return;
     }
     waitFor([this, &devices] { return devices.isSecure(physicalID); }, kSecureTimeout, [this] { secured(); },
-            options.password ? "the device refused the password" : "the device is protected: give --password");
+            options.password ? "the device refused the password" : "the device is protected: give --password-file, --ask-password or --password");
 }
 
 void LiveCommand::World::secured() {

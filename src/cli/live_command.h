@@ -24,6 +24,8 @@ struct LiveOptions {
     std::string serial;                  // serial port (name or device path) of a USB device
     std::string simPassword;             // protects the simulated device ("" = open)
     std::optional<std::string> password;
+    std::string passwordFile;  // the password's file, read by the program before the command runs
+    bool askPassword = false;  // the program asks for it on the terminal
     std::string storeFolder;  // "" = the user's documents folder
     Millis connectTimeout = 15000;
     std::optional<Millis> watchFor;  // none: until interrupted

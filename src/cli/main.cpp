@@ -1,6 +1,7 @@
 // ferloctl: the application's core, headless, for scripts, tests and people
 // who debug devices.
 #include "base/debug_log.h"
+#include "base/numbers.h"
 #include "cli/cli_io.h"
 #include "cli/inspect_command.h"
 #include "cli/live_command.h"
@@ -13,8 +14,13 @@
 
 #include <QCoreApplication>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <memory>
 #include <iostream>
 #include <string>
@@ -22,7 +28,7 @@
 
 namespace {
 
-const char* kHelp = R"(Usage: ferloctl COMMAND [ARGS]
+const char* kHelp = R"(Usage: ferloctl [OPTIONS] COMMAND [ARGS] [OPTIONS]
 
 Commands:
   inspect BROWSE_FILE [--apply VALUE_FILE]...
@@ -50,7 +56,10 @@ Commands on a device (a link option is needed):
   watch [PATH...]             print {"path","value"} for every change as it
                               arrives (every node when no PATH is given)
 
-Options of the device commands (anywhere on the line; "-3.25" is a value):
+Options go before or after the command; among the command's arguments
+"-3.25" is a value, not an option.
+
+Options of the device commands:
   --sim FIXTURE               the simulated device in-process: amp, roaster or a
                               saved browse response
   --tcp HOST:PORT             a network device, added by its address (which the
@@ -59,8 +68,14 @@ Options of the device commands (anywhere on the line; "-3.25" is a value):
                               lists it, or a device path such as the link of
                               ferlo-devsim --serial-link)
   --sim-password TEXT         protect the simulated device with this password
-  --password TEXT             the device password; kept in the credential store
-                              like the application's password prompt does
+  --password-file FILE        the device password: the first line of FILE; kept
+                              in the credential store like the application's
+                              password prompt does
+  --ask-password              ask for the device password on the terminal,
+                              without showing it
+  --password TEXT             the device password on the command line (seen by
+                              other users in the process list: prefer the two
+                              above)
   --store-dir FOLDER          the local store's folder (default: Documents)
   --timeout SECONDS           how long to try connecting (default 15)
   --seconds SECONDS           watch: stop after this long (default: never)
@@ -71,10 +86,38 @@ Exit codes: 0 done, 1 the device or link failed, 2 bad usage.
 
 void logToStandardError(std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stderr); }
 
+// Reads a line from the terminal on standard input without echoing it.
+std::optional<std::string> askPassword() {
+    if (!isatty(STDIN_FILENO)) return std::nullopt;
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    termios silent = saved;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    silent.c_lflag |= ECHONL;
+    std::fputs("Password: ", stderr);
+    std::fflush(stderr);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!read) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 int runLive(int argc, char** argv, const std::string& command, const std::vector<std::string>& args) {
     auto parsed = ferlo::parseLiveArguments(command, args);
     if (auto* error = std::get_if<std::string>(&parsed)) return ferlo::usageError(*error);
     auto options = std::get<ferlo::LiveOptions>(std::move(parsed));
+    if (!options.passwordFile.empty()) {
+        options.password = ferlo::readPasswordFile(options.passwordFile);
+        if (!options.password) return ferlo::kExitUsage;
+    } else if (options.askPassword) {
+        if (!isatty(STDIN_FILENO))
+            return ferlo::usageError("--ask-password needs a terminal on standard input; use --password-file");
+        options.password = askPassword();
+        if (!options.password) return ferlo::usageError("no password was typed");
+    }
     // Standard output is the command's: the application's log goes to standard error, if anywhere.
     if (options.verbose) ferlo::setDebugPrintSink(logToStandardError);
     else ferlo::setDebugPrintSink([](std::string_view) {});
@@ -108,11 +151,10 @@ int runDiscover(int argc, char** argv, const std::vector<std::string>& args) {
     ferlo::Millis duration = 5000;
     if (!args.empty()) {
         if (args.size() != 2 || args[0] != "--seconds") return ferlo::usageError("discover takes only --seconds N");
-        char* end = nullptr;
-        const double seconds = std::strtod(args[1].c_str(), &end);
-        if (args[1].empty() || end != args[1].c_str() + args[1].size() || !(seconds >= 0) || seconds > 3600)
+        const auto seconds = ferlo::parseReal(args[1]);
+        if (!seconds || *seconds < 0 || *seconds > 3600)
             return ferlo::usageError("--seconds needs a number of seconds, not " + args[1]);
-        duration = static_cast<ferlo::Millis>(seconds * 1000);
+        duration = static_cast<ferlo::Millis>(*seconds * 1000);
     }
     ferlo::setDebugPrintSink([](std::string_view) {});
     QCoreApplication app(argc, argv);
@@ -149,14 +191,16 @@ int runProbeSerial(int argc, char** argv, const std::vector<std::string>& args) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return ferlo::usageError("a command is needed");
-    const auto command = args.front();
-    args.erase(args.begin());
-    if (command == "--help" || command == "-h" || command == "help") {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const bool help = !words.empty() && (words.front() == "-h" || words.front() == "help");
+    if (help || std::find(words.begin(), words.end(), "--help") != words.end()) {
         std::cout << kHelp;
         return ferlo::kExitDone;
     }
+    auto split = ferlo::splitCommandLine(words);
+    if (!split.error.empty()) return ferlo::usageError(split.error);
+    const auto command = split.command;
+    const auto& args = split.arguments;
     if (command == "inspect") return ferlo::runInspectCommand(args);
     if (command == "token-hash") {
         if (args.size() != 1) return ferlo::usageError("token-hash needs exactly one TEXT");

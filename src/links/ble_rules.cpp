@@ -1,11 +1,11 @@
 #include "links/ble_rules.h"
 
 #include "base/debug_log.h"
+#include "base/text.h"
 #include "session/communication_interface.h"
 #include "session/scan_devices_list.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ferlo {
 
@@ -28,7 +28,7 @@ std::string normaliseUuid(const std::string& uuid) {
     result.reserve(uuid.size());
     for (const char c : uuid) {
         if (c == '{' || c == '}') continue;
-        result.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        result.push_back(asciiToUpper(c));
     }
     return result;
 }
@@ -80,7 +80,7 @@ int packetSizeForMtu(int mtu, int overhead, int limit) {
 std::string addressKey(const std::string& address) {
     std::string key;
     for (const char c : address) {
-        if (c != ':') key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (c != ':') key.push_back(asciiToUpper(c));
     }
     return key;
 }

@@ -23,7 +23,8 @@ std::string printTxt(const std::map<std::string, std::string>& txt) {
     std::string out = "{";
     for (const auto& [key, value] : txt) {
         if (out.size() > 1) out += ", ";
-        // Announcements come from anyone on the network: keep control bytes out of the log.
+        // Announcements come from anyone on the network: only their ASCII is
+        // shown, and the log escapes its control characters.
         out += toASCIIString(key) + ": " + toASCIIString(value);
     }
     return out + "}";
@@ -44,15 +45,17 @@ std::optional<std::string> valueOfRow(const std::string& answer, const std::stri
     return std::nullopt;
 }
 
+bool isAcceptableMac(const std::string& bytes) {
+    return !bytes.empty() && bytes.size() <= IoxSocketCommunicationInterface::kMaxMacLength &&
+           std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 }  // namespace
 
-struct IoxSocketCommunicationInterface::AddAttempt {
-    std::string requested;
-    std::string address;
-    std::string physicalID;
-    std::string name;
+struct IoxSocketCommunicationInterface::IdentityRead {
+    Identity identity;
     std::shared_ptr<Connection> link;
-    AddDone done;
+    IdentityDone done;
 };
 
 IoxSocketCommunicationInterface::IoxSocketCommunicationInterface(Clock& clock, Platform platform)
@@ -171,26 +174,80 @@ void IoxSocketCommunicationInterface::probe(const TcpIpDeviceDescriptor& descrip
         if (alive.expired()) return;
         const std::string& mac = descriptor.mac;
         if (outcome == ProbeOutcome::reachable) {
-            if (scanDevices_->hasDevice(mac, *this)) {
-                // A device that moved keeps answering at its new address: the
-                // listed link must take the new address, or every connect
-                // would go to the old one.
-                const auto* entry = scanDevices_->findDevice(mac);
-                const auto link = std::find_if(entry->protocols.begin(), entry->protocols.end(),
-                                               [this](const auto& p) { return p.communicationInterface == this; });
-                if (link == entry->protocols.end() || link->remoteId == descriptor.address) return;
-                scanDevices_->removeDevice(mac, *this);
+            if (descriptor.addressConfirmed) {
+                list(descriptor);
+            } else {
+                confirmAddress(descriptor);
             }
-            scanDevices_->addDevice(GeneralDeviceScanData{descriptor.name, mac, {}}, *this, descriptor.address);
-            logLine("tcpIpTasks: TCP discover success, will add the device to scanDevices");
             return;
         }
-        if (!scanDevices_->hasDevice(mac, *this) || deviceUse(mac) == DeviceLinkUse::connected) return;
+        if (listedLink(mac) == nullptr || keptListedElsewhere(mac, descriptor.address) ||
+            deviceUse(mac) == DeviceLinkUse::connected)
+            return;
         scanDevices_->removeDevice(mac, *this);
         logLine(outcome == ProbeOutcome::notStarted
                     ? "tcpIpTasks: TCP ping failed (try-catch), will remove the device from scanDevices"
                     : "tcpIpTasks: TCP ping failed (onError), will remove the device from scanDevices");
     });
+}
+
+const ScanProtocolData* IoxSocketCommunicationInterface::listedLink(const std::string& mac) const {
+    const auto* entry = scanDevices_ != nullptr ? scanDevices_->findDevice(mac) : nullptr;
+    if (entry == nullptr) return nullptr;
+    const auto link = std::find_if(entry->protocols.begin(), entry->protocols.end(),
+                                   [this](const auto& p) { return p.communicationInterface == this; });
+    return link == entry->protocols.end() ? nullptr : &*link;
+}
+
+bool IoxSocketCommunicationInterface::keptListedElsewhere(const std::string& mac, const std::string& address) const {
+    const auto* listed = listedLink(mac);
+    if (listed == nullptr || listed->remoteId == address) return false;
+    return std::any_of(historyList.begin(), historyList.end(),
+                       [&](const auto& known) { return known.mac == mac && known.address == listed->remoteId; });
+}
+
+void IoxSocketCommunicationInterface::list(const TcpIpDeviceDescriptor& descriptor) {
+    if (const auto* listed = listedLink(descriptor.mac)) {
+        // A device that moved keeps answering at its new address: the listed
+        // link must take the new address, or every connect would go to the
+        // old one.
+        if (listed->remoteId == descriptor.address) return;
+        scanDevices_->removeDevice(descriptor.mac, *this);
+    }
+    scanDevices_->addDevice(GeneralDeviceScanData{descriptor.name, descriptor.mac, {}}, *this, descriptor.address);
+    logLine("tcpIpTasks: TCP discover success, will add the device to scanDevices");
+}
+
+void IoxSocketCommunicationInterface::confirmAddress(const TcpIpDeviceDescriptor& descriptor) {
+    if (!confirming_.insert(descriptor.address).second) return;
+    std::weak_ptr<int> alive = alive_;
+    readIdentity(descriptor.address, [this, alive, descriptor](const Identity& identity) {
+        if (alive.expired()) return;
+        confirming_.erase(descriptor.address);
+        acceptIdentity(descriptor, identity);
+    });
+}
+
+void IoxSocketCommunicationInterface::acceptIdentity(const TcpIpDeviceDescriptor& descriptor,
+                                                     const Identity& identity) {
+    // Discovery or the user may have told something newer meanwhile.
+    if (std::find(historyList.begin(), historyList.end(), descriptor) == historyList.end()) return;
+    const std::string label = "IoxSocketCommunicationInterface (" + descriptor.address + ")";
+    if (!identity.error.empty()) {
+        logLine(label + ": ERROR - can not confirm " + descriptor.mac + " at this address: " + identity.error);
+        return;
+    }
+    const TcpIpDeviceDescriptor answering{identity.physicalID, identity.name, descriptor.address, true};
+    if (identity.physicalID == descriptor.mac) {
+        logLine(label + ": " + descriptor.mac + " confirmed at this address");
+    } else {
+        // The expected device's stored entry (tree, alias, name) stays as it
+        // is: nothing of the device answering here is taken for it.
+        logLine(label + ": ERROR - " + identity.physicalID + " answers where " + descriptor.mac +
+                " was expected; listed under its own identifier");
+    }
+    remember(answering);
+    if (deviceUse(answering.mac) == DeviceLinkUse::none) list(answering);
 }
 
 void IoxSocketCommunicationInterface::onServiceResolved(const ResolvedService& service) {
@@ -215,7 +272,7 @@ void IoxSocketCommunicationInterface::onServiceResolved(const ResolvedService& s
         }
         logLine("TCIPIPConnection: valid ferlo identifier!");
         const auto mac = service.txt.find("MAC");
-        if (mac == service.txt.end()) {
+        if (mac == service.txt.end() || !isAcceptableMac(mac->second)) {
             logLine("TCIPIPConnection: no valid MAC address");
             return;
         }
@@ -224,21 +281,33 @@ void IoxSocketCommunicationInterface::onServiceResolved(const ResolvedService& s
             logLine("TCP_IP_SCAN: no valid name");
             return;
         }
-        remember(TcpIpDeviceDescriptor{txtText(mac->second), txtText(name->second), address});
+        // A record that moves a known device to another address is taken
+        // for a claim until the device confirms it there.
+        const auto knownAt = [&](bool sameAddress) {
+            return std::any_of(historyList.begin(), historyList.end(), [&](const auto& known) {
+                return known.mac == mac->second && (known.address == address) == sameAddress;
+            });
+        };
+        const bool moved = knownAt(false) && !knownAt(true);
+        remember(TcpIpDeviceDescriptor{mac->second, txtText(name->second), address, !moved});
     });
 }
 
 void IoxSocketCommunicationInterface::remember(const TcpIpDeviceDescriptor& descriptor) {
     std::vector<std::string> displaced;
     std::erase_if(historyList, [&](const TcpIpDeviceDescriptor& old) {
-        const bool sameAddress = old.address == descriptor.address;
-        if (old.mac != descriptor.mac && !sameAddress) return false;
-        // Another device answers at this address now: the old one is not there.
-        if (sameAddress && old.mac != descriptor.mac) displaced.push_back(old.mac);
-        return true;
+        if (old.address == descriptor.address) {
+            // Another device answers at this address now: the old one is not there.
+            if (old.mac != descriptor.mac) displaced.push_back(old.mac);
+            return true;
+        }
+        // Until the new address is confirmed, the device is still probed and
+        // listed at the one it was seen at.
+        return old.mac == descriptor.mac && descriptor.addressConfirmed;
     });
-    if (scanDevices_ != nullptr) {
-        for (const auto& mac : displaced) scanDevices_->removeDevice(mac, *this);
+    for (const auto& mac : displaced) {
+        if (listedLink(mac) != nullptr && !keptListedElsewhere(mac, descriptor.address))
+            scanDevices_->removeDevice(mac, *this);
     }
     historyList.push_back(descriptor);
     logLine("IoxSocketCommunicationInterface: added to historyList " + descriptor.mac);
@@ -255,10 +324,10 @@ std::vector<TcpIpDeviceDescriptor> IoxSocketCommunicationInterface::restoreRemem
         });
         if (known) continue;
         // The store keeps no device name: the alias, or the identifier, stands
-        // in for it until the device is browsed.
+        // in for it until the device tells its own.
         auto name = store_->getAlias(mac);
         if (name.empty()) name = mac;
-        restored.push_back(TcpIpDeviceDescriptor{mac, name, address});
+        restored.push_back(TcpIpDeviceDescriptor{mac, name, address, false});
         historyList.push_back(restored.back());
         logLine("IoxSocketCommunicationInterface: remembered address put back in historyList " + mac);
     }
@@ -275,99 +344,105 @@ std::unique_ptr<Connection> IoxSocketCommunicationInterface::createConnection(
 }
 
 void IoxSocketCommunicationInterface::addDeviceByAddress(const std::string& hostAndPort, AddDone done) {
-    auto attempt = std::make_shared<AddAttempt>();
-    attempt->requested = hostAndPort;
-    attempt->done = std::move(done);
+    auto fail = [hostAndPort, done](const std::string& address, const std::string& error) {
+        logLine("IoxSocketCommunicationInterface (" + toASCIIString(hostAndPort) +
+                "): ERROR - can not add the device: " + error);
+        AddResult result;
+        result.address = address;
+        result.error = error;
+        if (done) done(result);
+    };
     const auto parts = splitHostAndPort(hostAndPort);
     if (!parts || parts->host.empty() || parts->port == 0) {
-        finishAdd(attempt, "not a HOST:PORT address");
+        fail("", "not a HOST:PORT address");
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    platform_.resolver->resolve(parts->host,
-                                [this, alive, attempt, port = parts->port](const std::vector<std::string>& addresses) {
-                                    if (alive.expired()) return;
-                                    if (addresses.empty()) {
-                                        finishAdd(attempt, "can not resolve the host name");
-                                        return;
-                                    }
-                                    attempt->address = addresses.front() + ":" + std::to_string(port);
-                                    readIdentity(attempt);
-                                });
-}
-
-void IoxSocketCommunicationInterface::readIdentity(const std::shared_ptr<AddAttempt>& attempt) {
-    attempt->link = platform_.linkFactory(
-        ConnectionContext{clock_, noPasswords_}, attempt->address, [] { return nullptr; }, [] { return std::string(); },
-        this, {}, {}, {});
-    if (!attempt->link) {
-        finishAdd(attempt, "no link to " + attempt->address);
-        return;
-    }
-    std::weak_ptr<int> alive = alive_;
-    attempt->link->connect([this, alive, attempt] {
-        if (alive.expired() || !attempt->link) return;
-        if (attempt->link->connectionState != ConnectionCondition::connected) {
-            finishAdd(attempt, "unreachable");
-            return;
-        }
-        readNode(attempt, "root\\sys\\_id", [this, attempt](const std::string& idValue) {
-            const auto physicalID = physicalIdFromDeviceId(idValue);
-            if (!physicalID) {
-                finishAdd(attempt,
-                          "bad answer: no hardware address in the identifier \"" + toASCIIString(idValue) + "\"");
+    platform_.resolver->resolve(
+        parts->host, [this, alive, fail, done, port = parts->port](const std::vector<std::string>& addresses) {
+            if (alive.expired()) return;
+            if (addresses.empty()) {
+                fail("", "can not resolve the host name");
                 return;
             }
-            attempt->physicalID = *physicalID;
-            readNode(attempt, "root\\sys\\_name", [this, attempt](const std::string& name) {
-                attempt->name = name;
-                finishAdd(attempt, "");
+            const std::string address = addresses.front() + ":" + std::to_string(port);
+            readIdentity(address, [this, alive, fail, done, address](const Identity& identity) {
+                if (alive.expired()) return;
+                if (!identity.error.empty()) {
+                    fail(address, identity.error);
+                    return;
+                }
+                remember(TcpIpDeviceDescriptor{identity.physicalID, identity.name, address, true});
+                if (store_ != nullptr) store_->cacheTcpAddress(identity.physicalID, address);
+                if (done) done(AddResult{true, identity.physicalID, identity.name, address, ""});
+            });
+        });
+}
+
+void IoxSocketCommunicationInterface::readIdentity(const std::string& address, IdentityDone done) {
+    auto read = std::make_shared<IdentityRead>();
+    read->done = std::move(done);
+    read->link = platform_.linkFactory(
+        ConnectionContext{clock_, noPasswords_}, address, [] { return nullptr; }, [] { return std::string(); }, this,
+        {}, {}, {});
+    if (!read->link) {
+        finishIdentity(read, "no link to " + address);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    read->link->connect([this, alive, read] {
+        if (alive.expired() || !read->link) return;
+        if (read->link->connectionState != ConnectionCondition::connected) {
+            finishIdentity(read, "unreachable");
+            return;
+        }
+        readNode(read, "root\\sys\\_id", [this, read](const std::string& idValue) {
+            const auto physicalID = physicalIdFromDeviceId(idValue);
+            if (!physicalID) {
+                finishIdentity(read,
+                               "bad answer: no hardware address in the identifier \"" + toASCIIString(idValue) + "\"");
+                return;
+            }
+            read->identity.physicalID = *physicalID;
+            readNode(read, "root\\sys\\_name", [this, read](const std::string& name) {
+                read->identity.name = name;
+                finishIdentity(read, "");
             });
         });
     });
 }
 
-void IoxSocketCommunicationInterface::readNode(const std::shared_ptr<AddAttempt>& attempt, const std::string& path,
+void IoxSocketCommunicationInterface::readNode(const std::shared_ptr<IdentityRead>& read, const std::string& path,
                                                std::function<void(const std::string& value)> next) {
     std::weak_ptr<int> alive = alive_;
-    attempt->link->writeAndWaitForResponse(
-        "read " + path, {}, {}, [this, alive, attempt, path, next = std::move(next)](const std::string& answer) {
-            if (alive.expired()) return;
-            if (answer.empty()) {
-                finishAdd(attempt, "no answer to \"read " + path + "\"");
-                return;
-            }
-            const auto value = valueOfRow(answer, path);
-            if (!value) {
-                finishAdd(attempt, "bad answer to \"read " + path + "\"");
-                return;
-            }
-            next(*value);
-        });
+    read->link->writeAndWaitForResponse("read " + path, {}, {},
+                                        [this, alive, read, path, next = std::move(next)](const std::string& answer) {
+                                            if (alive.expired()) return;
+                                            if (answer.empty()) {
+                                                finishIdentity(read, "no answer to \"read " + path + "\"");
+                                                return;
+                                            }
+                                            const auto value = valueOfRow(answer, path);
+                                            if (!value) {
+                                                finishIdentity(read, "bad answer to \"read " + path + "\"");
+                                                return;
+                                            }
+                                            next(*value);
+                                        });
 }
 
-void IoxSocketCommunicationInterface::finishAdd(const std::shared_ptr<AddAttempt>& attempt, const std::string& error) {
-    if (auto link = std::move(attempt->link)) {
-        attempt->link.reset();
+void IoxSocketCommunicationInterface::finishIdentity(const std::shared_ptr<IdentityRead>& read,
+                                                     const std::string& error) {
+    if (auto link = std::move(read->link)) {
+        read->link.reset();
         link->closeConnection({});
         // We may be inside one of the link's own callbacks: it goes once they
         // have returned.
         clock_.callLater(0, [link] {});
     }
-    AddResult result;
-    result.address = attempt->address;
-    if (error.empty()) {
-        result.ok = true;
-        result.physicalID = attempt->physicalID;
-        result.name = attempt->name;
-        remember(TcpIpDeviceDescriptor{result.physicalID, result.name, result.address});
-        if (store_ != nullptr) store_->cacheTcpAddress(result.physicalID, result.address);
-    } else {
-        result.error = error;
-        logLine("IoxSocketCommunicationInterface (" + toASCIIString(attempt->requested) +
-                "): ERROR - can not add the device: " + error);
-    }
-    if (attempt->done) attempt->done(result);
+    read->identity.error = error;
+    auto done = std::move(read->done);
+    if (done) done(read->identity);
 }
 
 }  // namespace ferlo

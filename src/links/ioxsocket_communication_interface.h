@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace ferlo {
 
 class ConnectionsSet;
 class ScanDevicesList;
+struct ScanProtocolData;
 class StorageEngine;
 
 // One network device the link has heard of.
@@ -24,6 +26,13 @@ struct TcpIpDeviceDescriptor {
     std::string mac;      // physical identifier
     std::string name;     // display name
     std::string address;  // "ip:port"
+    // The device itself told its identifier at this address (or announced it
+    // there for the first time). An address only remembered from an earlier
+    // run, or one a record moved the device to, is not: a DHCP lease or
+    // another announcer may have given it to another device, whose tree and
+    // alias would then be stored as this device's. Such an address is listed
+    // only once the identifier read there matches.
+    bool addressConfirmed = true;
 
     bool operator==(const TcpIpDeviceDescriptor&) const = default;
 };
@@ -41,6 +50,10 @@ public:
     static constexpr Millis kTaskInterval = 5000;
     static constexpr Millis kProbeTimeout = 2000;
     static constexpr const char* kServiceType = "_http._tcp.";
+    // The TXT "MAC" value becomes a key of the local store and a text in the
+    // device list: a record with a longer one, or with a character that is
+    // not printable ASCII, is ignored.
+    static constexpr std::size_t kMaxMacLength = 64;
 
     // How this link is used by the device set for a physical identifier.
     using DeviceUseQuery = std::function<DeviceLinkUse(const std::string& physicalID)>;
@@ -122,18 +135,37 @@ public:
     bool discoveryRunning = false;
 
 private:
-    struct AddAttempt;
+    // What a device says of itself over a short-lived connection.
+    struct Identity {
+        std::string physicalID;
+        std::string name;
+        std::string error;  // "" when both were read
+    };
+    using IdentityDone = std::function<void(const Identity& identity)>;
+    struct IdentityRead;
 
     void probeHistory();
     void probe(const TcpIpDeviceDescriptor& descriptor);
+    // Puts the device in the scan list at the descriptor's address.
+    void list(const TcpIpDeviceDescriptor& descriptor);
+    // This link's entry for the device in the scan list, none when not listed.
+    const ScanProtocolData* listedLink(const std::string& mac) const;
+    // The device is listed at an address other than `address` that one of its
+    // history entries holds: that entry's probes decide about the listing.
+    bool keptListedElsewhere(const std::string& mac, const std::string& address) const;
     void remember(const TcpIpDeviceDescriptor& descriptor);
+    // Reads the identifier at an address not yet confirmed: the device is
+    // listed when it is the one expected, and the one that answers instead is
+    // listed under its own identifier.
+    void confirmAddress(const TcpIpDeviceDescriptor& descriptor);
+    void acceptIdentity(const TcpIpDeviceDescriptor& descriptor, const Identity& identity);
     // The remembered addresses not yet in the history, once the store is loaded.
     std::vector<TcpIpDeviceDescriptor> restoreRememberedAddresses();
     DeviceLinkUse deviceUse(const std::string& physicalID) const;
-    void readIdentity(const std::shared_ptr<AddAttempt>& attempt);
-    void readNode(const std::shared_ptr<AddAttempt>& attempt, const std::string& path,
+    void readIdentity(const std::string& address, IdentityDone done);
+    void readNode(const std::shared_ptr<IdentityRead>& read, const std::string& path,
                   std::function<void(const std::string& value)> next);
-    void finishAdd(const std::shared_ptr<AddAttempt>& attempt, const std::string& error);
+    void finishIdentity(const std::shared_ptr<IdentityRead>& read, const std::string& error);
 
     Clock& clock_;
     Platform platform_;
@@ -142,6 +174,8 @@ private:
     StorageEngine* store_ = nullptr;
     bool storeRestored_ = false;
     std::unique_ptr<Timer> taskTimer_;
+    // Addresses whose identifier is being read, one read at a time each.
+    std::set<std::string> confirming_;
     // The short-lived connections of addDeviceByAddress need a password store;
     // the two reads they make are open on a locked device too.
     InMemoryPasswordStore noPasswords_;

@@ -84,14 +84,17 @@ private:
 
 }  // namespace
 
-QtSerialPortList::QtSerialPortList(std::vector<std::string> extraUsbPortsForTestsAndDemosOnly)
-    : extraUsbPorts_(std::move(extraUsbPortsForTestsAndDemosOnly)) {}
+QtSerialPortList::QtSerialPortList(std::vector<std::string> onlyTheseUsbPortsForTestsAndDemos)
+    : givenPorts_(std::move(onlyTheseUsbPortsForTestsAndDemos)) {}
 
 std::vector<std::string> QtSerialPortList::availablePorts() {
     std::vector<std::string> names;
-    for (const auto& info : QSerialPortInfo::availablePorts()) names.push_back(info.portName().toStdString());
+    if (givenPorts_.empty()) {
+        for (const auto& info : QSerialPortInfo::availablePorts()) names.push_back(info.portName().toStdString());
+        return names;
+    }
     // A pseudo-terminal is there as long as its path leads somewhere.
-    for (const auto& path : extraUsbPorts_) {
+    for (const auto& path : givenPorts_) {
         std::error_code error;
         if (std::filesystem::exists(path, error)) names.push_back(path);
     }
@@ -99,8 +102,10 @@ std::vector<std::string> QtSerialPortList::availablePorts() {
 }
 
 std::shared_ptr<SerialPort> QtSerialPortList::portByName(const std::string& name) {
-    if (std::find(extraUsbPorts_.begin(), extraUsbPorts_.end(), name) != extraUsbPorts_.end())
+    if (!givenPorts_.empty()) {
+        if (std::find(givenPorts_.begin(), givenPorts_.end(), name) == givenPorts_.end()) return nullptr;
         return std::make_shared<QtSerialPort>(QString::fromStdString(name), SerialTransport::usb);
+    }
     for (const auto& info : QSerialPortInfo::availablePorts()) {
         if (info.portName().toStdString() != name) continue;
         const auto transport = info.hasVendorIdentifier() ? SerialTransport::usb : SerialTransport::native;

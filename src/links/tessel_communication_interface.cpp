@@ -1,22 +1,13 @@
 #include "links/tessel_communication_interface.h"
 
 #include "base/debug_log.h"
+#include "base/text.h"
 #include "links/tessel_connection.h"
 #include "session/scan_devices_list.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ferlo {
-
-namespace {
-
-std::string upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
 
 TesselCommunicationInterface::TesselCommunicationInterface(Clock& clock, BleCentral& central)
     : clock_(clock), central_(central) {}
@@ -114,7 +105,7 @@ void TesselCommunicationInterface::bleTasks() {
 }
 
 void TesselCommunicationInterface::onAdvertisement(const BleAdvertisement& advertisement) {
-    const std::string address = upper(advertisement.address);
+    const std::string address = toUpper(advertisement.address);
     auto entry = std::find_if(devicesCache.begin(), devicesCache.end(),
                               [&](const DevicesCache& cached) { return cached.address == address; });
     if (entry == devicesCache.end()) {

@@ -33,6 +33,8 @@ struct Connection::Exchange {
     // completion before returning does not make the sender recurse per chunk.
     bool writing = false;
     std::optional<bool> writeResult;
+    // Completed, failed or abandoned: later checks of it do nothing.
+    bool settled = false;
 };
 
 Connection::Connection(ConnectionContext context, std::string connectionId, GetNodesSystem getNodesSystem,
@@ -64,6 +66,10 @@ void Connection::resetConnection() {
     answerOverflow_ = false;
     ++exchangeSerial_;
     ++resetGeneration_;
+    // An exchange still waiting for its answer gives up, on the loop, as it
+    // would at its next look at the answer.
+    answerDeadline_.reset();
+    if (waiting_) settleLater(std::exchange(waiting_, nullptr));
 }
 
 bool Connection::callGuarded(const Notification& handler) {
@@ -103,9 +109,13 @@ void Connection::transmitMessage(std::string text, bool forceAsciiCheck, AnswerC
     messageQueue.push_back(Message{std::move(text), std::move(onComplete), std::move(onFail), forceAsciiCheck});
 }
 
-void Connection::connectionTask() {
+bool Connection::mayRunQueue() const {
     NodesSystem* tree = getNodesSystem ? getNodesSystem() : nullptr;
-    if (connectionState != ConnectionCondition::connected || tree == nullptr || !browsed) {
+    return connectionState == ConnectionCondition::connected && tree != nullptr && browsed;
+}
+
+void Connection::connectionTask() {
+    if (!mayRunQueue()) {
         messageQueue.clear();
         return;
     }
@@ -117,6 +127,10 @@ void Connection::connectionTask() {
     if (!pollQueued && priorityOver) transmitMessage(std::string(kPollRequest));
 
     if (messageQueue.empty() || busy) return;
+    sendHeadOfQueue();
+}
+
+void Connection::sendHeadOfQueue() {
     Message message = std::move(messageQueue.front());
     messageQueue.pop_front();
     busy = true;
@@ -132,17 +146,34 @@ void Connection::connectionTask() {
 
     std::weak_ptr<int> alive = alive_;
     const auto generation = resetGeneration_;
+    const bool isPoll = message.text == kPollRequest;
+    // An empty answer is a success too; only the completion callback tells.
+    auto answered = std::make_shared<bool>(false);
+    AnswerCallback onComplete = [answered, inner = std::move(message.onComplete)](const std::string& answer) {
+        *answered = true;
+        if (inner) inner(answer);
+    };
     writeAndWaitForResponse(
-        std::move(message.text), std::move(message.onComplete), std::move(message.onFail),
-        [this, alive, generation](const std::string& answer) {
+        std::move(message.text), std::move(onComplete), std::move(message.onFail),
+        [this, alive, generation, answered, isPoll](const std::string& answer) {
             // After a reset `busy` may already belong to a newer exchange.
             if (alive.expired() || generation != resetGeneration_) return;
             busy = false;
-            if (answer.empty()) return;
-            NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
-            if (current == nullptr) return;
-            appDebugPrint("Connection (" + connectionId + "): RECEIVED:\r\n" + maskSecretsForLog(answer), true);
-            current->interpretMessage(answer);
+            if (!*answered) return;
+            if (!answer.empty()) {
+                NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
+                if (current == nullptr) return;
+                appDebugPrint("Connection (" + connectionId + "): RECEIVED:\r\n" + maskSecretsForLog(answer), true);
+                if (isPoll) current->interpretPollAnswer(answer);
+                else current->interpretMessage(answer);
+                // A listener may have closed or dropped the connection.
+                if (alive.expired() || generation != resetGeneration_) return;
+            }
+            // The link is free: what waits in the queue goes out now rather
+            // than at the next task. The poll keeps the task's pace.
+            if (eventDriven() && !busy && mayRunQueue() && !messageQueue.empty() &&
+                messageQueue.front().text != kPollRequest)
+                sendHeadOfQueue();
         });
 }
 
@@ -158,6 +189,10 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
     pendingMessage.clear();
     nRx = 0;
     answerOverflow_ = false;
+    // A direct exchange may start on top of one that still waits: that one is
+    // over and hears so on the loop.
+    answerDeadline_.reset();
+    if (waiting_) settleLater(std::exchange(waiting_, nullptr));
 
     auto exchange = std::make_shared<Exchange>();
     exchange->serial = ++exchangeSerial_;
@@ -176,6 +211,7 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
     exchange->sentText = latin1ToUtf8(exchange->bytes);
     exchange->bytes.push_back('\0');
     exchange->lastActivity = clock().now();
+    answerGrewAt_ = exchange->lastActivity;
 
     sendChunks(exchange);
 }
@@ -188,8 +224,7 @@ void Connection::sendChunks(const std::shared_ptr<Exchange>& exchange) {
             return;
         }
         if (exchange->offset >= exchange->bytes.size()) {
-            exchange->sizeAtLastCheck = pendingMessage.size();
-            scheduleAnswerCheck(exchange);
+            awaitAnswer(exchange);
             return;
         }
         const auto packetSize = static_cast<std::size_t>(std::max(1, getAtomicPacketSize()));
@@ -228,39 +263,88 @@ bool Connection::afterChunkWrite(const std::shared_ptr<Exchange>& exchange, bool
     return true;
 }
 
+void Connection::awaitAnswer(const std::shared_ptr<Exchange>& exchange) {
+    exchange->sizeAtLastCheck = pendingMessage.size();
+    if (!eventDriven()) {
+        scheduleAnswerCheck(exchange);
+        return;
+    }
+    waiting_ = exchange;
+    // The answer may have ended (or overflowed) while the request was still going out.
+    if (messageIsComplete || answerOverflow_) {
+        settleLater(exchange);
+        return;
+    }
+    armAnswerDeadline(exchange);
+}
+
 void Connection::scheduleAnswerCheck(const std::shared_ptr<Exchange>& exchange) {
     std::weak_ptr<int> alive = alive_;
     clock().callLater(kAnswerCheckInterval, [this, alive, exchange] {
         if (alive.expired()) return;
-        checkAnswer(exchange);
+        if (checkAnswer(exchange)) scheduleAnswerCheck(exchange);
     });
 }
 
-void Connection::checkAnswer(const std::shared_ptr<Exchange>& exchange) {
+void Connection::settleLater(const std::shared_ptr<Exchange>& exchange) {
+    // Never from inside the link's receive or write call: the callbacks may
+    // start the next exchange or drop the connection.
+    std::weak_ptr<int> alive = alive_;
+    clock().callLater(0, [this, alive, exchange] {
+        if (alive.expired()) return;
+        if (checkAnswer(exchange)) armAnswerDeadline(exchange);
+    });
+}
+
+void Connection::armAnswerDeadline(const std::shared_ptr<Exchange>& exchange) {
+    const Millis lastActivity = std::max(exchange->lastActivity, answerGrewAt_);
+    const Millis delay = std::max<Millis>(lastActivity + kAnswerTimeout - clock().now(), 0);
+    std::weak_ptr<int> alive = alive_;
+    std::weak_ptr<Exchange> weakExchange = exchange;
+    answerDeadline_ = clock().startSingleShot(delay, [this, alive, weakExchange] {
+        if (alive.expired()) return;
+        if (auto waiting = weakExchange.lock(); waiting && checkAnswer(waiting)) armAnswerDeadline(waiting);
+    });
+}
+
+bool Connection::checkAnswer(const std::shared_ptr<Exchange>& exchange) {
+    if (exchange->settled) return false;
     if (!isCurrent(*exchange)) {
         abandonExchange(exchange);
-        return;
+        return false;
     }
     if (answerOverflow_) {
         failExchange(exchange);
-        return;
+        return false;
     }
     if (messageIsComplete) {
         completeExchange(exchange);
-        return;
+        return false;
     }
     const Millis now = clock().now();
-    if (pendingMessage.size() != exchange->sizeAtLastCheck) {
+    if (eventDriven()) {
+        if (now - std::max(exchange->lastActivity, answerGrewAt_) < kAnswerTimeout) return true;
+    } else if (pendingMessage.size() != exchange->sizeAtLastCheck) {
         exchange->sizeAtLastCheck = pendingMessage.size();
         exchange->lastActivity = now;
-    } else if (now - exchange->lastActivity >= kAnswerTimeout) {
-        failExchange(exchange);
-        return;
+        return true;
+    } else if (now - exchange->lastActivity < kAnswerTimeout) {
+        return true;
     }
-    scheduleAnswerCheck(exchange);
+    failExchange(exchange);
+    return false;
+}
+
+void Connection::markSettled(const std::shared_ptr<Exchange>& exchange) {
+    exchange->settled = true;
+    if (waiting_ == exchange) {
+        waiting_.reset();
+        answerDeadline_.reset();
+    }
 }
 
 void Connection::failExchange(const std::shared_ptr<Exchange>& exchange) {
+    markSettled(exchange);
     logLine("Connection: Timeout in receiving message. Message: " + maskSecretsForLog(pendingMessage) +
             " - Sent: " + maskSecretsForLog(exchange->sentText) + " - Nrx: " + std::to_string(nRx));
     pendingMessage.clear();
@@ -274,6 +358,7 @@ void Connection::failExchange(const std::shared_ptr<Exchange>& exchange) {
 }
 
 void Connection::abandonExchange(const std::shared_ptr<Exchange>& exchange) {
+    markSettled(exchange);
     logLine("Connection (" + connectionId + "): ERROR - exchange dropped, a newer one took over the link. Sent: " +
             maskSecretsForLog(exchange->sentText));
     if (!callGuarded(exchange->onFail, "")) return;
@@ -281,6 +366,7 @@ void Connection::abandonExchange(const std::shared_ptr<Exchange>& exchange) {
 }
 
 void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
+    markSettled(exchange);
     std::string answer = pendingMessage;
     const bool wasSecure = isSecure;
     readTokenRow(answer);
@@ -352,7 +438,16 @@ bool Connection::interfaceSupported() const {
 void Connection::onNewReceivedData(std::string_view bytes) {
     if (bytes.empty()) return;
     ++nRx;
+    const bool wasComplete = messageIsComplete;
+    const bool overflowed = answerOverflow_;
+    receive(bytes);
+    if (!wasComplete) answerGrewAt_ = clock().now();
+    // The awaited answer has ended (or grown beyond its limit): settle now
+    // rather than at a later look.
+    if (waiting_ && ((!wasComplete && messageIsComplete) || (!overflowed && answerOverflow_))) settleLater(waiting_);
+}
 
+void Connection::receive(std::string_view bytes) {
     if (bytes.find('\0') == std::string_view::npos) {
         // Outside an exchange nobody is waiting for these.
         if (!messageIsComplete) appendToAnswer(bytes);

@@ -35,6 +35,12 @@ struct Message {
 // instead of growing without bound.
 inline constexpr std::size_t kDefaultMaxAnswerSize = std::size_t{64} * 1024 * 1024;
 
+// How an exchange waits. Event-driven: it ends the moment its answer's final 0
+// arrives, and the next queued message (other than the poll) goes out at
+// once. Ticks: the answer is looked at every 20 ms and a message waits for the
+// next connection task; the original cadence, kept to measure the difference.
+enum class ExchangeCadence { eventDriven, ticks };
+
 // What a connection takes from the world around it. The clock and the password
 // store outlive every connection.
 struct ConnectionContext {
@@ -43,6 +49,7 @@ struct ConnectionContext {
     TokenHashSettings tokenHash{};
     // Bytes of assembled answer text at which an exchange fails.
     std::size_t maxAnswerSize = kDefaultMaxAnswerSize;
+    ExchangeCadence cadence = ExchangeCadence::eventDriven;
 };
 
 // One link to one device: the outgoing queue, the exchange of one request and
@@ -90,7 +97,9 @@ public:
     // connection has been destroyed.
     void writeAndWaitForResponse(std::string text, AnswerCallback onComplete, AnswerCallback onFail, ExchangeDone done);
 
-    // One step of the sender; the device set runs it every 20 ms.
+    // One step of the sender; the device set runs it every 20 ms. It queues the
+    // "read root" poll (at most one per step) and sends the head of the queue
+    // when no exchange is in flight.
     void connectionTask();
 
     // Every chunk of bytes the link receives, one byte per character.
@@ -150,15 +159,25 @@ protected:
 private:
     struct Exchange;
 
+    bool mayRunQueue() const;
+    void sendHeadOfQueue();
     void sendChunks(const std::shared_ptr<Exchange>& exchange);
     bool afterChunkWrite(const std::shared_ptr<Exchange>& exchange, bool ok);
+    void awaitAnswer(const std::shared_ptr<Exchange>& exchange);
     void scheduleAnswerCheck(const std::shared_ptr<Exchange>& exchange);
-    void checkAnswer(const std::shared_ptr<Exchange>& exchange);
+    void settleLater(const std::shared_ptr<Exchange>& exchange);
+    // Ends the exchange when its answer is complete, failed or taken over;
+    // true while it is still waiting.
+    bool checkAnswer(const std::shared_ptr<Exchange>& exchange);
+    void armAnswerDeadline(const std::shared_ptr<Exchange>& exchange);
+    bool eventDriven() const { return context_.cadence == ExchangeCadence::eventDriven; }
+    void markSettled(const std::shared_ptr<Exchange>& exchange);
     void failExchange(const std::shared_ptr<Exchange>& exchange);
     void abandonExchange(const std::shared_ptr<Exchange>& exchange);
     void completeExchange(const std::shared_ptr<Exchange>& exchange);
     bool isCurrent(const Exchange& exchange) const;
     void readTokenRow(std::string& answer);
+    void receive(std::string_view bytes);
     void appendToAnswer(std::string_view bytes);
     bool callGuarded(const AnswerCallback& handler, const std::string& text);
 
@@ -171,6 +190,11 @@ private:
     // Tells the task whether the connection was reset while its exchange ran.
     std::uint64_t resetGeneration_ = 0;
     bool answerOverflow_ = false;
+    // Event-driven waiting: the exchange whose answer is awaited, the time the
+    // answer last grew, and the time-out that fires after 5 s of silence.
+    std::shared_ptr<Exchange> waiting_;
+    Millis answerGrewAt_ = 0;
+    std::unique_ptr<Timer> answerDeadline_;
 };
 
 }  // namespace ferlo

@@ -1,9 +1,9 @@
 #include "session/log_masking.h"
 
 #include "base/text.h"
+#include "tree/secret_nodes.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -11,14 +11,7 @@ namespace ferlo {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kSecretPaths = {"root\\sys\\pwd", "root\\sys\\wifi\\password"};
 constexpr std::string_view kWriteCommand = "write ";
-
-bool isSecretPath(std::string_view path) {
-    for (auto secret : kSecretPaths)
-        if (startsWith(path, secret)) return true;
-    return false;
-}
 
 void appendMaskedLine(std::string& out, std::string_view line) {
     if (startsWith(line, kWriteCommand)) {

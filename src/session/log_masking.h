@@ -5,9 +5,6 @@
 
 namespace ferlo {
 
-// Text shown in place of a secret value in the logs.
-inline constexpr std::string_view kMaskedValue = "***";
-
 // Makes a request or an answer fit for the logs: a line that writes the lock
 // password or the Wi-Fi password keeps only its command and path, and a value
 // row of those items (as a "read root" answer carries them) keeps its path with

@@ -3,12 +3,12 @@
 #include "base/debug_log.h"
 #include "base/text.h"
 #include "session/credential_store.h"
+#include "tree/secret_nodes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -105,6 +105,40 @@ std::string processNumber() {
 #endif
 }
 
+StoreFileAccess::ReadResult readWholeFile(const std::string& path) {
+    using Status = StoreFileAccess::ReadStatus;
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        // Only a file that is not there is missing; a locked or unreachable
+        // one is there and must not be taken for absent.
+        if (errno == ENOENT) return {Status::missing, {}, {}};
+        return {Status::failed, {}, "could not open the file: " + errnoText()};
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    while (const auto n = std::fread(buffer, 1, sizeof buffer, file)) content.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const std::string error = failed ? errnoText() : std::string();
+    std::fclose(file);
+    if (failed) return {Status::failed, {}, "could not read the file: " + error};
+    return {Status::read, std::move(content), {}};
+}
+
+std::optional<Millis> ageOfFile(const std::string& path) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(fs::file_time_type::clock::now() - written).count();
+}
+
+StoreFileAccess withRealFileSystem(StoreFileAccess files) {
+    auto disk = StoreFileAccess::onDisk();
+    if (!files.readFile) files.readFile = std::move(disk.readFile);
+    if (!files.fileAge) files.fileAge = std::move(disk.fileAge);
+    return files;
+}
+
 bool hasPhysicalID(const Json& record, const std::string& physicalID) {
     if (!record.is_object()) return false;
     const auto it = record.find(kPhysicalIDKey);
@@ -120,8 +154,10 @@ std::string stringOr(const Json* record, const char* key) {
 
 }  // namespace
 
-StorageEngine::StorageEngine(std::string folder, CredentialStore* credentials)
-    : folder_(std::move(folder)), credentials_(credentials) {}
+StoreFileAccess StoreFileAccess::onDisk() { return StoreFileAccess{readWholeFile, ageOfFile}; }
+
+StorageEngine::StorageEngine(std::string folder, CredentialStore* credentials, StoreFileAccess files)
+    : folder_(std::move(folder)), credentials_(credentials), files_(withRealFileSystem(std::move(files))) {}
 
 StorageEngine::~StorageEngine() = default;
 
@@ -203,7 +239,7 @@ std::string StorageEngine::getBrowseResponse(const std::string& physicalID) cons
 }
 
 void StorageEngine::cacheBrowseResponse(const std::string& physicalID, const std::string& text) {
-    setKey(physicalID, kBrowseResponseKey, text);
+    setKey(physicalID, kBrowseResponseKey, blankSecretValues(text));
 }
 
 std::string StorageEngine::getTcpAddress(const std::string& physicalID) const {
@@ -243,6 +279,7 @@ void StorageEngine::init() {
     }
     loaded_ = true;
 
+    blankSecretsInRecords();
     const auto movedPasswords = takePasswordsFromRecords();
     if (!changesBeforeLoad_.empty()) store();
     changesBeforeLoad_.clear();
@@ -262,43 +299,38 @@ bool StorageEngine::loadFile() {
     removeStaleTemporaryFiles();
 
     const std::string path = folder_ + "/" + std::string(kFileName);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    const auto file = files_.readFile(path);
+    if (file.status == StoreFileAccess::ReadStatus::missing) {
         logLine("storage_engine - _load: storageEngineFile does not exists.");
         return false;
     }
-
-    std::string text;
-    std::string error;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream content;
-            content << in.rdbuf();
-            if (in.bad()) error = "could not read the file";
-            text = std::move(content).str();
-        } else {
-            error = "could not open the file: " + errnoText();
-        }
+    if (file.status == StoreFileAccess::ReadStatus::failed) {
+        // Locked by another program, or a passing disk or network error: the
+        // content may be fine, so it stays where it is and the next start
+        // reads it again. A write now would replace it with this session's
+        // records alone.
+        fileWritesBlocked_ = "The file could not be read at start and is left as it was.";
+        logLine("storage_engine - _load: ERROR the storage file can not be read (" + file.error +
+                "); the store starts empty, and the file is left untouched and read again at the next start.");
+        return false;
     }
 
-    if (error.empty()) {
-        Json parsed = Json::parse(text, nullptr, false);
-        if (parsed.is_discarded()) {
-            // Only a failed parse is parsed again, to get the parser's own
-            // account of what is wrong.
-            error = "unknown parse error";
-            try {
-                [[maybe_unused]] const auto again = Json::parse(text);
-            } catch (const Json::exception& e) {
-                error = e.what();
-            }
-        } else if (!parsed.is_array()) {
-            error = "the content is not a JSON array";
-        } else {
-            records_ = std::move(parsed);
-            return true;
+    std::string error;
+    Json parsed = Json::parse(file.content, nullptr, false);
+    if (parsed.is_discarded()) {
+        // Only a failed parse is parsed again, to get the parser's own
+        // account of what is wrong.
+        error = "unknown parse error";
+        try {
+            [[maybe_unused]] const auto again = Json::parse(file.content);
+        } catch (const Json::exception& e) {
+            error = e.what();
         }
+    } else if (!parsed.is_array()) {
+        error = "the content is not a JSON array";
+    } else {
+        records_ = std::move(parsed);
+        return true;
     }
 
     logLine("storage_engine - _load: error in parsing JSON string. " + error);
@@ -321,20 +353,34 @@ void StorageEngine::keepUnreadableFileAside(const std::string& path) {
         }
         break;
     }
-    fileWritesBlocked_ = true;
+    fileWritesBlocked_ = "The unreadable file could not be kept aside and is left untouched.";
     logLine("storage_engine - _load: ERROR the unreadable file could not be kept aside (" +
             (ec ? ec.message() : std::string("no free name")) + "); it will not be overwritten in this session.");
 }
 
-// A write cut short by a crash leaves its temporary file behind.
+// A write cut short by a crash leaves its temporary file behind. A young one
+// may be a second running copy's write in progress, and is left to it.
 void StorageEngine::removeStaleTemporaryFiles() {
     const std::string prefix = std::string(kFileName) + std::string(kTemporaryMarker);
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (startsWith(it->path().filename().string(), prefix)) stale.push_back(it->path());
+        if (!startsWith(it->path().filename().string(), prefix)) continue;
+        const auto age = files_.fileAge(it->path().string());
+        if (age && *age > kStaleTemporaryAge) stale.push_back(it->path());
     }
     for (const auto& path : stale) fs::remove(path, ec);
+}
+
+// Earlier versions kept the browse response with the passwords' values in
+// it: they leave the file at its next write.
+void StorageEngine::blankSecretsInRecords() {
+    for (auto& record : records_) {
+        if (!record.is_object()) continue;
+        const auto response = record.find(kBrowseResponseKey);
+        if (response == record.end() || !response->is_string()) continue;
+        *response = blankSecretValues(response->get_ref<const std::string&>());
+    }
 }
 
 // The secret leaves the records at once, so no later write can put it back in
@@ -373,10 +419,8 @@ void StorageEngine::store() {
         logLine("storage_engine - _store: error in getting applicationPrivateDirectory");
         return;
     }
-    if (fileWritesBlocked_) {
-        logLine(
-            "storage_engine - _store: error in writing the storage file. The unreadable file could not be kept "
-            "aside and is left untouched.");
+    if (!fileWritesBlocked_.empty()) {
+        logLine("storage_engine - _store: error in writing the storage file. " + fileWritesBlocked_);
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/change_notifier.h"
+#include "base/clock.h"
 #include "session/password_store.h"
 #include "tree/json.h"
 
@@ -18,6 +19,24 @@ namespace ferlo {
 
 class CredentialStore;
 
+// What the store asks of the file system besides writing its file: reading
+// the file, and the age of a temporary file found beside it. The real ones
+// unless a test fakes them.
+struct StoreFileAccess {
+    enum class ReadStatus { read, missing, failed };
+    struct ReadResult {
+        ReadStatus status = ReadStatus::failed;
+        std::string content;
+        std::string error;  // why it failed
+    };
+    std::function<ReadResult(const std::string& path)> readFile;
+    // Since the file was last written; none when that can not be told.
+    std::function<std::optional<Millis>(const std::string& path)> fileAge;
+
+    // The real file system's.
+    static StoreFileAccess onDisk();
+};
+
 // The local store: what the application remembers per physical device across
 // runs (alias, favourite flag, last browse response), kept as one small JSON
 // file in the user's documents folder and rewritten whole after every change.
@@ -34,10 +53,15 @@ public:
     static constexpr std::string_view kFileName = "storage_engine.json";
     static constexpr std::string_view kCredentialPrefix = "ferlo-control/";
 
+    // A temporary file younger than this may be another running copy's write
+    // in progress: only older ones are leftovers of a crash.
+    static constexpr Millis kStaleTemporaryAge = 60'000;
+
     // `folder` is the user's documents folder, "" when the platform could not
     // give one (the store then works in memory and logs every attempt to use
     // the file). `credentials` may be null: passwords then stay in memory.
-    StorageEngine(std::string folder, CredentialStore* credentials);
+    // `files` left empty are the real file system's.
+    StorageEngine(std::string folder, CredentialStore* credentials, StoreFileAccess files = {});
     ~StorageEngine() override;
     StorageEngine(const StorageEngine&) = delete;
     StorageEngine& operator=(const StorageEngine&) = delete;
@@ -69,6 +93,8 @@ public:
 
     // "" when missing or not a string.
     std::string getBrowseResponse(const std::string& physicalID) const;
+    // The copy kept serves the device's colour, name and alias while it is
+    // away: the values of the secret items (the passwords) are blanked in it.
     void cacheBrowseResponse(const std::string& physicalID, const std::string& text);
 
     // The "ip:port" a network device was last reached at by its address; ""
@@ -111,6 +137,7 @@ private:
     void keepUnreadableFileAside(const std::string& path);
     void removeStaleTemporaryFiles();
     std::vector<std::string> takePasswordsFromRecords();
+    void blankSecretsInRecords();
 
     // Writes the whole list to the file. The one place the file is written.
     void store();
@@ -128,9 +155,11 @@ private:
     bool loaded_ = false;
     bool initCalled_ = false;
     std::vector<PendingChange> changesBeforeLoad_;
-    // Set when the file could be neither read nor moved aside: writing would
-    // destroy it, so the session leaves it alone.
-    bool fileWritesBlocked_ = false;
+    StoreFileAccess files_;
+    // Why the file is not written in this session, "" when it is: a file that
+    // could not be read, or one that could not be decoded nor moved aside,
+    // would be destroyed by a write.
+    std::string fileWritesBlocked_;
 
     std::map<std::string, std::string> passwords_;
     // Devices whose password was decided this session (set by the user or

@@ -1,5 +1,7 @@
 #include "tree/json.h"
 
+#include <cmath>
+
 namespace ferlo {
 
 std::string jsonDump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -7,6 +9,14 @@ std::string jsonDump(const Json& v) { return v.dump(-1, ' ', false, Json::error_
 std::string jsonTextForm(const Json& v) { return v.is_string() ? v.get<std::string>() : jsonDump(v); }
 
 std::string jsonQuote(const std::string& text) { return jsonDump(Json(text)); }
+
+bool hasNonFiniteNumber(const Json& v) {
+    if (v.is_number_float()) return !std::isfinite(v.get<double>());
+    if (v.is_array() || v.is_object())
+        for (const auto& element : v)
+            if (hasNonFiniteNumber(element)) return true;
+    return false;
+}
 
 namespace {
 

@@ -22,6 +22,8 @@ std::string jsonTextForm(const Json& v);
 std::string jsonDump(const Json& v);
 // `text` as a JSON string literal, quotes included.
 std::string jsonQuote(const std::string& text);
+// True when a number anywhere in `v` is NaN or infinite (JSON has no text for those).
+bool hasNonFiniteNumber(const Json& v);
 // Parses without throwing: a discarded value on any error.
 Json parseJson(std::string_view text);
 

@@ -37,6 +37,9 @@ public:
     void interpretObject(const Json& object);
     // The periodic step of the node tick.
     virtual void tasks() {}
+    // Whether applying the same value text twice can change something (a
+    // listener is told every time); such rows are never skipped by the poll.
+    virtual bool unchangedRowsMatter() const { return false; }
 
     const std::string& getPath() const { return path_; }
     bool isAncestorOf(const Node* other, bool inclusive = false) const;
@@ -74,6 +77,9 @@ private:
     std::string path_;
     Clock* clock_;
     NodesSystem* tree_;
+    // This node's row in the last "read root" answer, while nothing else has
+    // written to the node since.
+    std::string lastPolledRow_;
 };
 
 // Builds a node of the given type keyword, links it as the last child of

@@ -51,9 +51,8 @@ void nodeActionTrigger(DeviceDirectory& devices, const std::string& physicalID, 
             if (auto* again = dynamic_cast<NodeAction*>(devices.getNodeFromPath(physicalID, path))) again->unlock();
         });
     };
-    const auto prefix = writeCommandPrefix(path);
-    devices.transmitMessage(physicalID, prefix + ":{\"value\":\"run\"}\r\nread " + path, true, unlockLater,
-                            unlockLater, prefix);
+    devices.transmitMessage(physicalID, writeCommandPrefix(path) + ":{\"value\":\"run\"}\r\nread " + path, true,
+                            unlockLater, unlockLater, writeReplacementKey(path));
 }
 
 }  // namespace ferlo

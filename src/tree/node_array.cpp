@@ -5,6 +5,7 @@
 #include "tree/node_float.h"
 #include "tree/node_write.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferlo {
@@ -104,6 +105,11 @@ void nodeArrayTransmitData(DeviceDirectory& devices, const std::string& physical
                            const std::vector<double>& numbers, std::function<void(bool)> done) {
     auto* node = findNodeToWrite<NodeArray>(devices, physicalID, path, "nodeArrayTransmitData");
     if (!node) return;
+    const bool finite = std::all_of(numbers.begin(), numbers.end(), [](double x) { return std::isfinite(x); });
+    if (refuseNonFinite(finite, "nodeArrayTransmitData")) {
+        if (done) done(false);
+        return;
+    }
     node->setCandidateValue(node->encode(numbers));
     // Each byte travels as the character with its code, so the ASCII filter must stay off.
     std::string text = "\"";

@@ -23,6 +23,8 @@ public:
     const char* typeKeyword() const override { return "array"; }
     const char* className() const override { return "NodeArray"; }
     void interpretField(const std::string& key, const Json& value) override;
+    // Every value of it notifies, changed or not.
+    bool unchangedRowsMatter() const override { return true; }
 
     const ByteList& getActualValue() const { return candidateValue ? *candidateValue : value; }
     int getDataSize() const;

@@ -46,7 +46,7 @@ std::string controlValueText(const Json& value) { return jsonDump(value); }
 void nodeControlTransmitData(DeviceDirectory& devices, const std::string& physicalID, const std::string& path,
                              const Json& value) {
     auto* node = findNodeToWrite<NodeControl>(devices, physicalID, path, "nodeControlTxData");
-    if (!node) return;
+    if (!node || refuseNonFinite(!hasNonFiniteNumber(value), "nodeControlTxData")) return;
     node->setCandidateValue(value);
     queueValueWrite(devices, physicalID, path, controlValueText(node->getActualValue()));
 }

@@ -17,6 +17,8 @@ public:
     const char* typeKeyword() const override { return "ctrl"; }
     const char* className() const override { return "NodeControl"; }
     void interpretField(const std::string& key, const Json& value) override;
+    // A list or object value notifies every time, changed or not.
+    bool unchangedRowsMatter() const override { return value.is_array() || value.is_object(); }
 
     const Json& getActualValue() const { return candidateValue ? *candidateValue : value; }
     void setCandidateValue(Json newValue);

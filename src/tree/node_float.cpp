@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace ferlo {
 
@@ -21,25 +20,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// A whole number, optionally signed; none for anything else.
-std::optional<long long> parseInteger(const std::string& text) {
+// A whole number of at most ten characters, optionally signed; none for anything else.
+std::optional<long long> parseTimerField(const std::string& text) {
     const auto t = trimmed(text);
-    if (t.empty() || t.size() > 10) return std::nullopt;
-    std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (i == t.size()) return std::nullopt;
-    for (std::size_t k = i; k < t.size(); ++k)
-        if (t[k] < '0' || t[k] > '9') return std::nullopt;
-    return std::strtoll(t.c_str(), nullptr, 10);
-}
-
-// A finite real number; none for anything else (NaN and infinities cannot be written).
-std::optional<double> parseReal(const std::string& text) {
-    const auto t = trimmed(text);
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(x)) return std::nullopt;
-    return x;
+    if (t.size() > 10) return std::nullopt;
+    return parseWholeNumber(t);
 }
 
 // Whole seconds of a timer value; out-of-range values are bounded, not undefined.
@@ -55,17 +40,6 @@ std::string zeroPadded(long long n, int width) {
 }
 
 }  // namespace
-
-std::string formatFixed(double x, long long decimals) {
-    const int places = static_cast<int>(decimals < 0 ? 0 : decimals > 20 ? 20 : decimals);
-    char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", places, x);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer) return buffer;
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%.*f", places, x);
-    big.pop_back();
-    return big;
-}
 
 void NodeFloat::interpretField(const std::string& key, const Json& v) {
     Node::interpretField(key, v);
@@ -147,7 +121,7 @@ bool NodeFloat::stringToValue(DeviceDirectory& devices, const std::string& text)
         if (fields.size() != (withHours ? 3u : 2u)) return false;
         std::vector<long long> numbers;
         for (const auto& field : fields) {
-            auto n = parseInteger(field);
+            auto n = parseTimerField(field);
             if (!n) return false;
             numbers.push_back(*n);
         }
@@ -166,7 +140,7 @@ bool NodeFloat::stringToValue(DeviceDirectory& devices, const std::string& text)
     const auto suffix = toUpper(temperature ? getUnit() : unit);
     std::string number = text;
     if (endsWith(toUpper(text), suffix)) number.resize(text.size() - suffix.size());
-    auto x = parseReal(number);
+    auto x = parseReal(trimmed(number));
     if (!x) return false;
     double result = *x;
     if (temperature && unitIsFahrenheit(getUnit())) result = (result - 32) / 1.8;
@@ -179,7 +153,7 @@ bool NodeFloat::stringToValue(DeviceDirectory& devices, const std::string& text)
 void nodeFloatTransmitData(DeviceDirectory& devices, const std::string& physicalID, const std::string& path,
                            double value) {
     auto* node = findNodeToWrite<NodeFloat>(devices, physicalID, path, "nodeFloatTxData");
-    if (!node) return;
+    if (!node || refuseNonFinite(std::isfinite(value), "nodeFloatTxData")) return;
     node->setCandidateValue(value);
     queueValueWrite(devices, physicalID, path, formatFixed(node->getActualValue(), 6));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/numbers.h"
 #include "tree/device_directory.h"
 #include "tree/node_with_candidate.h"
 
@@ -66,8 +67,5 @@ std::string temperatureUnitOf(const NodeEnum* unitNode);
 bool unitIsFahrenheit(const std::string& unit);
 bool isTemperatureUnitText(const std::string& unit);
 std::string displayTemperatureUnit(const std::string& selected);
-
-// Fixed-point text with `decimals` digits after the point (bounded to a sane range).
-std::string formatFixed(double x, long long decimals);
 
 }  // namespace ferlo

@@ -17,6 +17,8 @@ public:
     const char* typeKeyword() const override { return "list"; }
     const char* className() const override { return "NodeList"; }
     void interpretField(const std::string& key, const Json& value) override;
+    // Every value of it notifies, changed or not.
+    bool unchangedRowsMatter() const override { return true; }
 
     // "1".."n" without groups; "1A", "1B", "1C", "2A"... with groups.
     std::string elmNumberToGrpString(long long index) const;

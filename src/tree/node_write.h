@@ -29,5 +29,13 @@ void queueValueWrite(DeviceDirectory& devices, const std::string& physicalID, co
                      MessageCallback onFail = {});
 
 std::string writeCommandPrefix(const std::string& path);
+// What a queued write of the node at `path`, and of no other node, begins with:
+// the colon keeps a write to "root\gain" from replacing one to "root\gain2"
+// or to a child of a folder "root\gain".
+std::string writeReplacementKey(const std::string& path);
+
+// A value that is not a finite number has no JSON form: the write routines
+// refuse it with this log line (routine name first) instead of sending it.
+bool refuseNonFinite(bool finite, const char* routine);
 
 }  // namespace ferlo

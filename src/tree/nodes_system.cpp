@@ -6,6 +6,7 @@
 #include "tree/node_control.h"
 #include "tree/node_enum.h"
 #include "tree/node_item.h"
+#include "tree/secret_nodes.h"
 
 #include <string_view>
 
@@ -46,7 +47,9 @@ void NodesSystem::build(const std::string& browseResponse) {
 
         const auto description = parseJson(jsonText);
         if (!description.is_object()) {
-            logLine("NodesSystem: error in parsing jsonMap from message content: " + std::string(jsonText));
+            // A secret item's row may be cut short right inside its value.
+            logLine("NodesSystem: error in parsing jsonMap from message content: " +
+                    (isSecretPath(path) ? std::string(kMaskedValue) : std::string(jsonText)));
             return true;
         }
         const auto typeKey = description.find("type");
@@ -85,20 +88,45 @@ void NodesSystem::build(const std::string& browseResponse) {
     });
 }
 
-Node* NodesSystem::getNodeFromPath(const std::string& path) const {
+Node* NodesSystem::getNodeFromPath(std::string_view path) const {
     if (!root) return nullptr;
     if (path != "root" && !startsWith(path, "root\\")) return nullptr;
     const auto it = byPath_.find(path);
     return it == byPath_.end() ? nullptr : it->second;
 }
 
-void NodesSystem::interpretMessage(const std::string& text) {
+namespace {
+
+// Calls `apply(node, valueText)` for each row of a value message that names a node.
+template <typename Apply>
+void forEachValueRow(const NodesSystem& tree, std::string_view text, Apply&& apply) {
     forEachRow(text, [&](std::string_view row) {
         const auto colon = row.find(':');
         if (colon == std::string_view::npos) return true;
         if (colon + 1 == row.size()) return false;
-        if (auto* node = getNodeFromPath(std::string(row.substr(0, colon)))) node->interpretMessage(row.substr(colon + 1));
+        if (auto* node = tree.getNodeFromPath(row.substr(0, colon))) apply(*node, row.substr(colon + 1));
         return true;
+    });
+}
+
+}  // namespace
+
+void NodesSystem::interpretMessage(const std::string& text) {
+    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
+        node.lastPolledRow_.clear();
+        node.interpretMessage(value);
+    });
+}
+
+void NodesSystem::interpretPollAnswer(const std::string& text) {
+    forEachValueRow(*this, text, [](Node& node, std::string_view value) {
+        if (node.unchangedRowsMatter()) {
+            node.lastPolledRow_.clear();
+        } else {
+            if (value == node.lastPolledRow_) return;
+            node.lastPolledRow_.assign(value);
+        }
+        node.interpretMessage(value);
     });
 }
 
@@ -128,11 +156,16 @@ void NodesSystem::compileEnablerNodesCache() {
     // Parents come before their children in allNodes, so a node's list is its
     // parent's switch followed by its parent's own list.
     std::unordered_map<const Node*, std::size_t> recordOf;
+    // Each folder's switch is looked for once: searching the children again for
+    // every child made a large folder cost the square of its size.
+    std::unordered_map<const Node*, const NodeEnum*> onOffOf;
     for (const auto& node : allNodes) {
         const Node* parent = node->parent;
         if (!parent) continue;
         EnablerNodesCache record{node->getPath(), {}};
-        if (const auto* onOff = findOnOffChild(parent)) record.enablers.push_back(onOff);
+        auto [found, isNew] = onOffOf.try_emplace(parent, nullptr);
+        if (isNew) found->second = findOnOffChild(parent);
+        if (const auto* onOff = found->second) record.enablers.push_back(onOff);
         if (const auto it = recordOf.find(parent); it != recordOf.end()) {
             const auto& inherited = enablerCache[it->second].enablers;
             record.enablers.insert(record.enablers.end(), inherited.begin(), inherited.end());

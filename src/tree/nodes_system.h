@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,9 +39,15 @@ public:
     NodesSystem(const NodesSystem&) = delete;
     NodesSystem& operator=(const NodesSystem&) = delete;
 
-    Node* getNodeFromPath(const std::string& path) const;
+    Node* getNodeFromPath(std::string_view path) const;
     // Applies a value message: "path:{json}" rows separated by CR LF.
     void interpretMessage(const std::string& text);
+    // Applies the answer of the "read root" poll, which repeats every value
+    // again and again: a row that is byte for byte the node's row of the last
+    // poll is skipped (applying it again would change nothing) unless the
+    // node's rules make a repeated value count, or another message has
+    // written to the node since.
+    void interpretPollAnswer(const std::string& text);
 
     void compileEnablerNodesCache();
     std::vector<std::string> getEnablersOf(const std::string& path) const;
@@ -61,7 +68,12 @@ private:
     void build(const std::string& browseResponse);
 
     Clock& clock_;
-    std::unordered_map<std::string, Node*> byPath_;
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    // Looked up with views into answers, without copying the path.
+    std::unordered_map<std::string, Node*, PathHash, std::equal_to<>> byPath_;
     std::unordered_map<std::string, std::size_t> enablerIndex_;
     std::unique_ptr<Timer> nodeTick_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

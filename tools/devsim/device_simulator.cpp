@@ -2,6 +2,8 @@
 
 #include "base/debug_log.h"
 #include "base/text.h"
+#include "devsim/bundled_fixtures.h"
+#include "devsim/generated_fixture.h"
 #include "devsim/live_values_util.h"
 #include "session/log_masking.h"
 #include "tree/node_action.h"
@@ -97,6 +99,20 @@ std::unique_ptr<DeviceSimulator> DeviceSimulator::fromFile(const std::string& pa
     return fromBrowseResponse(text, clock, std::move(options));
 }
 
+std::unique_ptr<DeviceSimulator> DeviceSimulator::fromFixture(const std::string& fixture,
+                                                              const std::string& programFolder, Clock& clock,
+                                                              SimulatorOptions options) {
+    if (const auto sections = sectionsFixtureCount(fixture)) {
+        const auto text = sectionsFixture(*sections, bundledFixturePath("amp", programFolder));
+        if (!text) {
+            logLine(std::string(kLog) + "ERROR - can't read the amp fixture for " + fixture);
+            return nullptr;
+        }
+        return fromBrowseResponse(*text, clock, std::move(options));
+    }
+    return fromFile(bundledFixturePath(fixture, programFolder), clock, std::move(options));
+}
+
 DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock, SimulatorOptions options)
     : clock_(clock),
       options_(std::move(options)),
@@ -113,6 +129,8 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
     if (options_.deviceId) {
         if (auto* id = dynamic_cast<NodeItem*>(tree_->getNodeFromPath(kIdPath))) id->value = *options_.deviceId;
     }
+    for (const auto& node : tree_->allNodes)
+        if (dynamic_cast<NodeFloat*>(node.get()) && !startsWith(node->name, "_")) churnPaths_.push_back(node->getPath());
     if (options_.liveInterval > 0) {
         const Millis interval = options_.liveInterval;
         liveTimer_ = clock_.startPeriodic(interval, [this, interval] { live_.step(interval); });
@@ -122,6 +140,19 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
 DeviceSimulator::~DeviceSimulator() = default;
 
 Node* DeviceSimulator::node(const std::string& path) const { return tree_->getNodeFromPath(path); }
+
+void DeviceSimulator::churn() {
+    if (options_.churnPercent <= 0 || churnPaths_.empty()) return;
+    const auto count = (churnPaths_.size() * static_cast<std::size_t>(std::min(options_.churnPercent, 100)) + 99) / 100;
+    // Round the floats in turn, each a tenth of its range up (wrapping at the top).
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* f = dynamic_cast<NodeFloat*>(tree_->getNodeFromPath(churnPaths_[churnNext_]));
+        churnNext_ = (churnNext_ + 1) % churnPaths_.size();
+        if (!f || !(f->max > f->min)) continue;
+        const double step = (f->max - f->min) / 10;
+        setFloatValue(*f, f->value + step > f->max ? f->min : roundTo(f->value + step, f->dec));
+    }
+}
 
 void DeviceSimulator::stepLiveValues(Millis elapsed) { live_.step(elapsed); }
 
@@ -168,6 +199,7 @@ std::vector<std::string> DeviceSimulator::runCommand(const std::string& line, bo
             return {};
         }
         if (path == "root" && options_.liveInterval == 0) live_.step(kStepPerRead);
+        if (path == "root") churn();
         return read(path, authorised);
     }
     if (startsWith(line, kWriteCommand)) {

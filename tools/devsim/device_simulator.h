@@ -35,6 +35,10 @@ struct SimulatorOptions {
     // is given: a predictable challenge lets a recorded token be replayed.
     std::optional<std::uint64_t> challengeSeed;
     TokenHashSettings tokenHash{};
+    // Every "read root" first changes this share (0 to 100 %) of the device's
+    // writable float values, as a device being played would: for measuring
+    // what a poll costs when some of it changes.
+    int churnPercent = 0;
 };
 
 // A device on the other end of the protocol: the tree of a saved browse
@@ -66,6 +70,10 @@ public:
     // None, with a log line, when the file cannot be read or builds no tree.
     static std::unique_ptr<DeviceSimulator> fromFile(const std::string& path, Clock& clock,
                                                      SimulatorOptions options = {});
+    // A bundled device ("amp", "roaster", "sections:N") or a file, as the
+    // command lines name them.
+    static std::unique_ptr<DeviceSimulator> fromFixture(const std::string& fixture, const std::string& programFolder,
+                                                        Clock& clock, SimulatorOptions options = {});
 
     ~DeviceSimulator() override;
     DeviceSimulator(const DeviceSimulator&) = delete;
@@ -103,6 +111,7 @@ private:
     static Json valueOf(const Node& node);
     static bool isHiddenSecret(const Node& node, bool authorised);
     std::string newChallenge();
+    void churn();
 
     Clock& clock_;
     SimulatorOptions options_;
@@ -112,6 +121,8 @@ private:
     PseudoRandom challengeRandom_;
     std::string password_;
     std::string challenge_;
+    std::vector<std::string> churnPaths_;  // the writable floats, in browse order
+    std::size_t churnNext_ = 0;
 };
 
 }  // namespace ferlo

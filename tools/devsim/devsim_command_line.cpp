@@ -97,6 +97,11 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             if (ok) result.seed = *number;
         } else if (option == "--live-interval") {
             ok = millis(result.liveInterval);
+        } else if (option == "--churn") {
+            const auto text = value();
+            const auto number = text ? parseWhole<int>(*text) : std::nullopt;
+            ok = number && *number >= 0 && *number <= 100;
+            if (ok) result.churnPercent = *number;
         } else if (option == "--latency") {
             ok = millis(result.knobs.latency);
         } else if (option == "--split") {
@@ -183,6 +188,10 @@ Device:
                                       plays notes
                              roaster  Qor R1000 coffee roaster: heats, loads,
                                       roasts along its recipe, cools, switches off
+                             sections:N  a large device for measurements: the
+                                      amp's system rows and one folder of N
+                                      always-open sections of ten controls
+                                      (sections:90 is about 1,000 nodes)
                              PATH     any saved browse response (rows ended by
                                       CR LF, first row "root:{...}")
                            The bundled files are looked up in fixtures/ beside
@@ -200,6 +209,9 @@ Device:
   --live-interval MS       move meters, tuner and roaster every MS ms of real
                            time (default 200); 0 moves them one second's worth
                            at every "read root" instead
+  --churn PERCENT          before each "read root" answer, change PERCENT of
+                           the writable float values (a tenth of their range
+                           up, in turn), as a device being played would
 
 Link knobs (how the answers travel):
   --latency MS             wait MS ms before each answer

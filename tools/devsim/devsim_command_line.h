@@ -35,6 +35,7 @@ struct DevsimCommandLine {
     std::string announceName;
     std::uint64_t seed = 1;
     Millis liveInterval = 200;
+    int churnPercent = 0;
     StreamKnobs knobs;
 
     static DevsimCommandLine parse(const std::vector<std::string>& arguments);

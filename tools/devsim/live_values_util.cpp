@@ -1,6 +1,7 @@
 #include "devsim/live_values_util.h"
 
-#include <charconv>
+#include "base/numbers.h"
+
 #include <cmath>
 
 namespace ferlo {
@@ -12,12 +13,6 @@ double roundTo(double x, long long decimals) {
     return std::round(x * scale) / scale;
 }
 
-std::optional<double> parseNumber(const std::string& text) {
-    double x = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, x);
-    if (error != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return x;
-}
+std::optional<double> parseNumber(const std::string& text) { return parseReal(text); }
 
 }  // namespace ferlo

@@ -5,6 +5,7 @@
 #include "devsim/avahi_announcer.h"
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
+#include "devsim/generated_fixture.h"
 #include "devsim/devsim_command_line.h"
 #include "devsim/pty_transport.h"
 #include "devsim/simulator_stream.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     SimulatorOptions options;
     options.seed = commandLine.seed;
     options.liveInterval = commandLine.liveInterval;
+    options.churnPercent = commandLine.churnPercent;
     if (commandLine.password) options.password = *commandLine.password;
     options.deviceId = commandLine.deviceId;
     if (!commandLine.passwordFile.empty()) {
@@ -111,8 +113,10 @@ int main(int argc, char** argv) {
     }
 
     QtClock clock;
-    const std::string path = bundledFixturePath(commandLine.fixture, QCoreApplication::applicationDirPath().toStdString());
-    auto device = DeviceSimulator::fromFile(path, clock, options);
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    auto device = DeviceSimulator::fromFixture(commandLine.fixture, programFolder, clock, options);
+    const auto path = sectionsFixtureCount(commandLine.fixture) ? commandLine.fixture
+                                                                  : bundledFixturePath(commandLine.fixture, programFolder);
     if (!device) {
         std::fprintf(stderr, "ferlo-devsim: no device in %s\n", path.c_str());
         return kExitUsage;

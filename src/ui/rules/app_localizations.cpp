@@ -1,7 +1,8 @@
 #include "ui/rules/app_localizations.h"
 
+#include "base/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace ferlo {
 
@@ -77,7 +78,7 @@ std::string languageOf(const std::string& localeName) {
     std::string language;
     for (const char c : localeName) {
         if (c == '-' || c == '_' || c == '.' || c == '@') break;
-        language.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        language.push_back(asciiToLower(c));
     }
     // Deprecated ISO 639 codes that platforms still report.
     static const std::pair<const char*, const char*> replaced[] = {

@@ -24,13 +24,19 @@ double valueToSliderRange(const NodeFloat* node, double value) {
     if (std::isnan(value)) value = node->min;
     const double x = std::clamp(value, node->min, node->max);
     const double s = effectiveShape(node->shape);
-    const double a = (x - node->min) / (node->max - node->min);
+    // Halves first when the span itself is beyond the doubles.
+    const double a = std::isfinite(node->max - node->min)
+                         ? (x - node->min) / (node->max - node->min)
+                         : (x / 2 - node->min / 2) / (node->max / 2 - node->min / 2);
     double p = a;
     if (!isLinearShape(s)) {
         const double d = 1 / s - 1;
         const double c = d * d;
         p = std::log(a * (c - 1) + 1) / std::log(c);
     }
+    // A curve too steep for doubles (a shape next to 0 or 1) gives no
+    // position: the straight line does.
+    if (!std::isfinite(p)) p = a;
     p = std::clamp(p, 0.0, 1.0);
     return node->inv ? 1 - p : p;
 }
@@ -38,7 +44,11 @@ double valueToSliderRange(const NodeFloat* node, double value) {
 double sliderRangeToValue(const NodeFloat& node, double position) {
     // An empty range writes min, whatever the position.
     if (node.min >= node.max) return node.min;
-    return node.min + (node.max - node.min) * shapeFunction(node.inv, position, node.shape);
+    const double f = shapeFunction(node.inv, position, node.shape);
+    const double span = node.max - node.min;
+    // A span beyond the doubles still has every value in between.
+    if (!std::isfinite(span)) return node.min * (1 - f) + node.max * f;
+    return node.min + span * f;
 }
 
 double steppedValue(const NodeFloat& node, int direction) {

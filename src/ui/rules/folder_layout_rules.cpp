@@ -1,5 +1,6 @@
 #include "ui/rules/folder_layout_rules.h"
 
+#include "base/text.h"
 #include "session/connections_set.h"
 #include "session/folder_controller.h"
 #include "tree/node.h"
@@ -11,7 +12,6 @@
 #include "tree/nodes_utils.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ferlo {
 
@@ -190,9 +190,7 @@ std::string folderOnOffPath(const ConnectionsSet& devices, const std::string& id
 bool folderIsOn(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath) {
     const NodeEnum* onOff = getOnOffNode(devices, id, folderPath);
     if (!onOff) return true;
-    std::string shown = onOff->getActualValue();
-    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::toupper(c); });
-    return shown != "OFF";
+    return toUpper(onOff->getActualValue()) != "OFF";
 }
 
 std::optional<std::string> onOffToggleOption(const ConnectionsSet& devices, const std::string& id,

@@ -102,7 +102,7 @@ void stepListSelection(DeviceDirectory& devices, const std::string& id, const st
 void transmitListSave(DeviceDirectory& devices, const std::string& id, const std::string& path,
                       const std::string& name, MessageCallback onDone) {
     if (!dynamic_cast<NodeParList*>(devices.getNodeFromPath(id, path))) return;
-    devices.transmitMessage(id, listSaveMessage(path, name), true, onDone, onDone, writeCommandPrefix(path));
+    devices.transmitMessage(id, listSaveMessage(path, name), true, onDone, onDone, writeReplacementKey(path));
 }
 
 }  // namespace ferlo

@@ -6,12 +6,13 @@
 #include "links/ioxsocket_connection.h"
 #include "links/qt_network_platform.h"
 #include "platform/qt_clock.h"
+#include "qt_test_support.h"
 #include "session/application_core.h"
 #include "session/credential_store.h"
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
-#include "qt_test_support.h"
 #include "test_support.h"
+#include "tree/json.h"
 #include "tree/node_float.h"
 
 #include <QCoreApplication>
@@ -22,12 +23,36 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace ferlo {
 namespace {
 
 using testing::waitFor;
+
+// The core with the TCP/IP link alone, started on a documents folder of the
+// test's, as the application starts it. The link's platform has no service
+// discovery: a test reaches only the simulators it starts, never what the
+// machine's network announces.
+struct NetworkWorld {
+    explicit NetworkWorld(const std::filesystem::path& documents) : core(clock, documents.string(), credentials) {
+        auto owned = std::make_unique<IoxSocketCommunicationInterface>(
+            clock, makeQtNetworkPlatform(std::make_unique<NoServiceBrowser>()));
+        link = owned.get();
+        link->watchDeviceSet(core.connectionSet());
+        link->rememberAddressesIn(core.storageEngine());
+        std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
+        interfaces.push_back(std::move(owned));
+        core.start(std::move(interfaces));
+    }
+
+    InMemoryCredentialStore credentials;
+    QtClock clock;
+    ApplicationCore core;
+    IoxSocketCommunicationInterface* link = nullptr;
+};
 
 // The built simulator on a loopback port of its choosing (or the one given).
 class Simulator : public testing::DevsimProcess {
@@ -39,16 +64,9 @@ public:
 
 TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     testing::TemporaryFolder documents("ferlo-tcp-link");
-    InMemoryCredentialStore credentials;
-    QtClock clock;
-    ApplicationCore core(clock, documents.path().string(), credentials);
-
-    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
-    auto* link = owned.get();
-    link->watchDeviceSet(core.connectionSet());
-    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
-    interfaces.push_back(std::move(owned));
-    core.start(std::move(interfaces));
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
 
     Simulator simulator;
     const int port = simulator.port();
@@ -100,19 +118,59 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     EXPECT_TRUE(waitFor([&] { return devices.isBrowsed(id); }, 15000));
 }
 
+// A device added by address in an earlier run, its address now answered by
+// another device of the family (a new DHCP lease). The one answering is listed
+// under its own identifier and can be used; the one expected, a favourite the
+// supervisor would connect at once, is not listed, and its stored tree and
+// alias stay its own.
+TEST(TcpLink, ARememberedAddressAnsweredByAnotherDeviceLeavesTheExpectedOneAlone) {
+    testing::TemporaryFolder documents("ferlo-tcp-lease");
+    Simulator simulator;
+    const int port = simulator.port();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const std::string expected = "AA:BB:CC:DD:EE:01";
+    const std::string answering = "3C:71:BF:4A:2E:12";
+    const Json storedRecord = {{"physical_id", expected},
+                               {"alias", "Kitchen"},
+                               {"favourite", true},
+                               {"browse_response", "root:{\"type\":\"item\"}"},
+                               {"tcp_address", address}};
+    const auto storeFile = documents.path() / "storage_engine.json";
+    std::ofstream(storeFile) << Json::array({storedRecord}).dump();
+
+    testing::CapturedLog log;
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
+
+    ASSERT_TRUE(waitFor([&] { return core.scanDevices().hasDevice(answering, *link); }, 10000));
+    EXPECT_EQ(core.scanDevices().findDevice(answering)->name, "Ferlo FX50");
+    EXPECT_FALSE(core.scanDevices().hasDevice(expected, *link));
+    EXPECT_EQ(log.count("IoxSocketCommunicationInterface (" + address + "): ERROR - " + answering + " answers where " +
+                        expected + " was expected; listed under its own identifier"),
+              1u);
+
+    ConnectionsSet& devices = core.connectionSet();
+    core.connectionSupervisor().requestConnection(answering);
+    ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(answering); }, 10000));
+    EXPECT_FALSE(devices.isConnected(expected));
+
+    std::ifstream in(storeFile);
+    const Json written = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(written.is_array());
+    EXPECT_EQ(written[0], storedRecord);
+    EXPECT_EQ(core.storageEngine().getAlias(answering), "Stage left");
+}
+
 // Ports that take the connection and then misbehave: one closes at once, one
 // never says a word. Adding either by address is refused with a reason, in
 // bounded time, and nothing is listed.
 TEST(TcpLink, PortsThatCloseAtOnceOrNeverAnswerAreGivenUp) {
     testing::TemporaryFolder documents("ferlo-tcp-hostile");
-    InMemoryCredentialStore credentials;
-    QtClock clock;
-    ApplicationCore core(clock, documents.path().string(), credentials);
-    auto owned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
-    auto* link = owned.get();
-    std::vector<std::unique_ptr<CommunicationInterface>> interfaces;
-    interfaces.push_back(std::move(owned));
-    core.start(std::move(interfaces));
+    NetworkWorld world(documents.path());
+    ApplicationCore& core = world.core;
+    IoxSocketCommunicationInterface* link = world.link;
     testing::CapturedLog log;
 
     QTcpServer closer, silent;

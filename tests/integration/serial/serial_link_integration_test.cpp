@@ -62,6 +62,8 @@ TEST(SerialLink, ProbeListConnectBrowsePollWriteAndLoseThePort) {
     const auto* entry = core.scanDevices().findDevice(id);
     EXPECT_EQ(entry->name, "Ferlo FX50");
     EXPECT_EQ(entry->protocols.front().remoteId, linkPath);
+    // The link lists, and so probes, the test's own port and none of the machine's.
+    EXPECT_EQ(link->availablePorts, std::vector<std::string>{linkPath});
 
     ConnectionsSet& devices = core.connectionSet();
     core.connectionSupervisor().requestConnection(id);
@@ -105,7 +107,9 @@ TEST(SerialLink, DeviceOnTheNetworkAndOnAPortIsOneEntryDrivenOverSerial) {
 
     auto serialOwned = std::make_unique<IoxSerialCommunicationInterface>(
         clock, std::make_shared<QtSerialPortList>(std::vector<std::string>{linkPath}));
-    auto tcpOwned = std::make_unique<IoxSocketCommunicationInterface>(clock, makeQtNetworkPlatform());
+    // No service discovery: the test reaches only the simulators it starts.
+    auto tcpOwned = std::make_unique<IoxSocketCommunicationInterface>(
+        clock, makeQtNetworkPlatform(std::make_unique<NoServiceBrowser>()));
     auto* serial = serialOwned.get();
     auto* tcp = tcpOwned.get();
     tcp->watchDeviceSet(core.connectionSet());

@@ -170,7 +170,10 @@ TEST(StoreUnderKill, TheFileIsAlwaysAWholeVersion) {
     EXPECT_GT(midWriteKills, 0) << "no kill hit a write: the test proved nothing";
     EXPECT_GT(lastVersion, 0) << "no write ever finished";
 
-    // The next start clears what the interrupted writes left.
+    // The next start, once they are a few minutes old, clears what the
+    // interrupted writes left (a young one may be another copy's write).
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(5));
     {
         setDebugPrintSink([](std::string_view) {});
         StorageEngine store(folder.string(), nullptr);

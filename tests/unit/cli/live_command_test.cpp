@@ -48,11 +48,46 @@ TEST(LiveArguments, OptionsValuesAndUsageErrors) {
         {"browse", {"--sim", "amp", "--bogus"}, "unknown option: --bogus"},
         {"get", {"root\\x", "--sim", "amp", "--seconds", "3"}, "--seconds goes with watch"},
         {"watch", {"--sim", "amp", "--seconds", "soon"}, "--seconds needs a number of seconds, not soon"},
+        {"get",
+         {"root\\x", "--sim", "amp", "--password", "a", "--ask-password"},
+         "give the password one way: --password, --password-file or --ask-password"},
+        {"get",
+         {"root\\x", "--sim", "amp", "--password-file", "f", "--password", "a"},
+         "give the password one way: --password, --password-file or --ask-password"},
+        {"get", {"root\\x", "--sim", "amp", "--password-file"}, "--password-file needs a FILE"},
     };
     for (const auto& c : cases) {
         auto result = parseLiveArguments(c.command, c.arguments);
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.error;
         EXPECT_EQ(std::get<std::string>(result), c.error);
+    }
+}
+
+TEST(CommandLine, OptionsGoBeforeOrAfterTheCommand) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string command;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"get", "root\\x", "--tcp", "h:1"}, "get", {"root\\x", "--tcp", "h:1"}, ""},
+        {{"--tcp", "h:1", "get", "root\\x"}, "get", {"--tcp", "h:1", "root\\x"}, ""},
+        {{"--serial", "/dev/x", "--verbose", "set", "root\\v", "-3"}, "set",
+         {"--serial", "/dev/x", "--verbose", "root\\v", "-3"}, ""},
+        // An option's value is never the command, whatever it looks like.
+        {{"--sim", "get", "browse"}, "browse", {"--sim", "get"}, ""},
+        {{"--seconds", "2", "discover"}, "discover", {"--seconds", "2"}, ""},
+        {{"--bogus", "get"}, "", {}, "unknown option: --bogus"},
+        {{"--tcp", "h:1"}, "", {"--tcp", "h:1"}, "a command is needed"},
+        {{}, "", {}, "a command is needed"},
+    };
+    for (const auto& c : cases) {
+        const auto split = splitCommandLine(c.words);
+        EXPECT_EQ(split.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(split.command, c.command);
+        EXPECT_EQ(split.arguments, c.arguments);
     }
 }
 

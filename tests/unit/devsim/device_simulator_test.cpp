@@ -264,6 +264,38 @@ TEST_F(DeviceSimulatorTest, BundledFixturesBrowseBackToTheTreesTheyDescribe) {
     }
 }
 
+// The large device for measurements: the amp's system rows, then N sections
+// of ten controls; each "read root" with churn changes that share of the
+// writable floats, and only those.
+TEST_F(DeviceSimulatorTest, SectionsFixtureAndChurn) {
+    SimulatorOptions options;
+    options.churnPercent = 10;
+    auto sim = DeviceSimulator::fromFixture("sections:3", "", clock, options);
+    ASSERT_TRUE(sim);
+    EXPECT_EQ(dynamic_cast<NodeItem*>(sim->node("root\\sys\\_name"))->value, "Ferlo FX50");
+    ASSERT_NE(sim->node("root\\app\\s3\\p10"), nullptr);
+    EXPECT_EQ(sim->node("root\\app\\s4"), nullptr);
+
+    const auto valueRows = [](const std::string& answer) {
+        std::vector<std::string> out;
+        for (auto& row : splitString(answer, "\r\n"))
+            if (startsWith(row, "root\\app\\")) out.push_back(row);
+        return out;
+    };
+    auto before = valueRows(sim->handle("read root"));
+    ASSERT_EQ(before.size(), 33u);  // the folder, 3 sections and 30 controls
+    for (int poll = 0; poll < 3; ++poll) {
+        const auto after = valueRows(sim->handle("read root"));
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+        // 18 writable floats: a tenth of them, rounded up.
+        EXPECT_EQ(changed, 2u) << poll;
+        before = after;
+    }
+    EXPECT_FALSE(DeviceSimulator::fromFixture("sections:0", "", clock));
+}
+
 TEST_F(DeviceSimulatorTest, TextWithoutATreeGivesNoSimulator) {
     EXPECT_FALSE(DeviceSimulator::fromBrowseResponse("", clock));
     EXPECT_FALSE(DeviceSimulator::fromBrowseResponse(R"(root\sys:{"type":"item"})", clock));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 namespace ferlo {
 namespace {
@@ -94,6 +95,19 @@ private:
 
 constexpr const char* kMacA = "A3:C7:1B:F4:A2:E1";
 constexpr const char* kMacB = "00:11:22:33:44:55";
+
+// "root\sys\_id" values whose derived identifiers are kMacA and kMacB.
+constexpr const char* kIdOfA = "FERLO-FX50-HW2-AA3C71BF4A2DF";
+constexpr const char* kIdOfB = "FERLO-FX50-HW2-A001122334453";
+
+// A device that answers the two reads of an identity check.
+std::shared_ptr<FunctionDeviceEndpoint> identifiedAs(const std::string& idValue, const std::string& name) {
+    return std::make_shared<FunctionDeviceEndpoint>([idValue, name](const std::string& request) {
+        if (request == "read root\\sys\\_id") return R"(root\sys\_id:{"value":")" + idValue + R"("})";
+        if (request == "read root\\sys\\_name") return R"(root\sys\_name:{"value":")" + name + R"("})";
+        return std::string();
+    });
+}
 
 ResolvedService service(const std::string& host, int port, std::map<std::string, std::string> txt) {
     return ResolvedService{"svc", host, port, std::move(txt)};
@@ -181,6 +195,16 @@ TEST_F(IoxSocketInterfaceTest, ResolvedServiceIsKeptOnlyWithAValidRecord) {
          {{"id", "printer"}, {"MAC", kMacA}, {"name", "Amp"}},
          "TCIPIPConnection: non valid ID"},
         {"no MAC", "amp.local", {{"id", "ferlo"}, {"name", "Amp"}}, "TCIPIPConnection: no valid MAC address"},
+        // The MAC text becomes a store key and a device-list text.
+        {"empty MAC", "amp.local", txtOf("", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC longer than 64", "amp.local", txtOf(std::string(65, 'A'), "Amp"),
+         "TCIPIPConnection: no valid MAC address"},
+        {"MAC with a line break", "amp.local", txtOf("A3:C7\nforged", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC with an escape sequence", "amp.local", txtOf("\x1b[2JA3:C7", "Amp"),
+         "TCIPIPConnection: no valid MAC address"},
+        {"MAC with a delete", "amp.local", txtOf("A3:C7\x7f", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC not ASCII", "amp.local", txtOf("A3:C7:\xC3\x84", "Amp"), "TCIPIPConnection: no valid MAC address"},
+        {"MAC not UTF-8", "amp.local", txtOf("A3:C7:\xff", "Amp"), "TCIPIPConnection: no valid MAC address"},
         {"no name", "amp.local", {{"id", "ferlo"}, {"MAC", kMacA}}, "TCP_IP_SCAN: no valid name"},
     };
     start();
@@ -192,9 +216,15 @@ TEST_F(IoxSocketInterfaceTest, ResolvedServiceIsKeptOnlyWithAValidRecord) {
         EXPECT_EQ(log.lines().back(), c.logged) << c.what;
     }
 
+    // Up to 64 printable characters, spaces and punctuation included.
+    const std::string longest = " !~" + std::string(61, 'F');
+    browser->announce(service("amp.local", 8081, txtOf(longest, "Amp")));
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{longest, "Amp", "127.0.0.1:8081"}}));
+
     log.lines().clear();
     browser->announce(service("amp.local", 8080, txtOf(kMacA, "Amp")));
-    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacA, "Amp", "127.0.0.1:8080"}}));
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{longest, "Amp", "127.0.0.1:8081"},
+                                                                     {kMacA, "Amp", "127.0.0.1:8080"}}));
     EXPECT_TRUE(log.contains("TCIPIPConnection: retrieved IP 127.0.0.1 from hostname amp.local"));
     EXPECT_TRUE(log.contains("TCIPIPConnection: valid ferlo identifier!"));
     EXPECT_EQ(log.lines().back(), std::string("IoxSocketCommunicationInterface: added to historyList ") + kMacA);
@@ -213,8 +243,8 @@ TEST_F(IoxSocketInterfaceTest, RecordsWithOddBytesOrAbsurdLengthsAreReadSafely) 
     ASSERT_EQ(link->historyList.size(), 1u);
     EXPECT_TRUE(isValidUtf8(link->historyList[0].name));
     const std::string huge(200'000, 'x');
-    browser->announce(service("amp.local", 81, {{"id", "ferlo"}, {"MAC", huge}, {"name", huge}}));
-    EXPECT_LE(link->historyList.size(), 2u);
+    browser->announce(service("amp.local", 81, {{"id", "ferlo"}, {"MAC", kMacB}, {"name", huge}}));
+    EXPECT_EQ(link->historyList.size(), 2u);
 }
 
 TEST_F(IoxSocketInterfaceTest, HistoryEntriesAreReplacedByMacOrAddress) {
@@ -230,11 +260,17 @@ TEST_F(IoxSocketInterfaceTest, HistoryEntriesAreReplacedByMacOrAddress) {
     EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.1:80"}}));
     EXPECT_EQ(listed(kMacA), nullptr);
 
-    // The same device at a new address keeps one entry, with the new address.
+    // A record that moves a known device adds the new address as a claim to
+    // confirm; the one it was seen at stays until then.
     browser->announce(service("amp.local", 81, txtOf(kMacA, "Amp")));
     browser->announce(service("roaster.local", 81, txtOf(kMacA, "Amp")));
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.1:80"},
+                                                                     {kMacA, "Amp", "127.0.0.1:81"},
+                                                                     {kMacA, "Amp", "127.0.0.2:81", false}}));
+    // A newer record at the address the device is known at drops the claim.
+    browser->announce(service("amp.local", 81, txtOf(kMacA, "Amp")));
     EXPECT_EQ(link->historyList,
-              (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.1:80"}, {kMacA, "Amp", "127.0.0.2:81"}}));
+              (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.1:80"}, {kMacA, "Amp", "127.0.0.1:81"}}));
 }
 
 TEST_F(IoxSocketInterfaceTest, ProbesListReachableDevicesAndWithdrawSilentOnes) {
@@ -314,19 +350,98 @@ TEST_F(IoxSocketInterfaceTest, UnusableAddressInHistoryIsNeverProbed) {
     EXPECT_EQ(link->historyList.size(), 1u);
 }
 
-TEST_F(IoxSocketInterfaceTest, MovedDeviceIsListedAtItsNewAddress) {
-    start();
-    browser->announce(service("amp.local", 80, txtOf(kMacA, "Amp")));
-    prober->outcomes["127.0.0.1:80"] = ProbeOutcome::reachable;
-    clock.advance(IoxSocketCommunicationInterface::kTaskInterval + 10);
-    ASSERT_NE(listed(kMacA), nullptr);
+// An address the device has not itself confirmed (remembered from an earlier
+// run, or one a record moved it to) may by now belong to another device of the
+// family. The identifier read there decides: the device expected is listed
+// only when it is the one answering; another one is listed under its own
+// identifier, and the one expected is not touched.
+struct UnconfirmedAddressCase {
+    const char* name;
+    bool remembered;          // else a record moves the amp there
+    const char* answeringId;  // "" when nothing answers the reads
+    const char* listedMac;    // at the address, "" when nobody
+    const char* logged;       // "" when nothing is logged about the address
+    bool reachable = true;
+};
+void PrintTo(const UnconfirmedAddressCase& c, std::ostream* os) { *os << c.name; }
 
-    browser->announce(service("roaster.local", 90, txtOf(kMacA, "Amp")));
-    prober->outcomes["127.0.0.2:90"] = ProbeOutcome::reachable;
-    clock.advance(IoxSocketCommunicationInterface::kTaskInterval);
-    ASSERT_NE(listed(kMacA), nullptr);
-    EXPECT_EQ(listed(kMacA)->remoteId, "127.0.0.2:90");
+class UnconfirmedAddressTest : public IoxSocketInterfaceTest,
+                               public ::testing::WithParamInterface<UnconfirmedAddressCase> {};
+
+TEST_P(UnconfirmedAddressTest, IsListedOnlyForTheDeviceAnsweringThere) {
+    const auto& c = GetParam();
+    const std::string answeringId = c.answeringId;
+    const std::string listedMac = c.listedMac;
+    testing::TemporaryFolder folder("ferlo-links-confirm");
+    const std::string storedBrowse = R"(root:{"type":"item"})";
+    {
+        StorageEngine earlierRun(folder.path().string(), nullptr);
+        earlierRun.init();
+        if (c.remembered) earlierRun.cacheTcpAddress(kMacA, "127.0.0.2:90");
+        earlierRun.cacheAlias(kMacA, "Stage");
+        earlierRun.cacheBrowseResponse(kMacA, storedBrowse);
+    }
+    StorageEngine store(folder.path().string(), nullptr);
+    link->rememberAddressesIn(store);
+
+    InMemoryDeviceEnd answering(clock, identifiedAs(answeringId, "Answering"));
+    answering.behaviour.answers = !answeringId.empty();
+    devices["127.0.0.2:90"] = &answering;
+    prober->outcomes["127.0.0.1:80"] = ProbeOutcome::reachable;
+    prober->outcomes["127.0.0.2:90"] = c.reachable ? ProbeOutcome::reachable : ProbeOutcome::unreachable;
+    start();
+    if (!c.remembered) {
+        browser->announce(service("amp.local", 80, txtOf(kMacA, "Amp")));
+        clock.advance(IoxSocketCommunicationInterface::kTaskInterval + 10);
+        ASSERT_NE(listed(kMacA), nullptr);
+        browser->announce(service("roaster.local", 90, txtOf(kMacA, "Amp")));
+    }
+    store.init();
+    // A remembered address is probed at once, a moved one at the next run.
+    clock.advance(Connection::kAnswerTimeout + 200);
+
+    if (*c.logged != '\0') {
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    for (const auto* mac : {kMacA, kMacB}) {
+        const auto* at = listed(mac);
+        EXPECT_EQ(at != nullptr && at->remoteId == "127.0.0.2:90", listedMac == mac) << mac;
+    }
+    if (listedMac == kMacB) {
+        EXPECT_EQ(scan.findDevice(kMacB)->name, "Answering");
+    }
+    // Unless it was confirmed at the new address, a moved amp is still found
+    // where it was confirmed before.
+    const auto* amp = listed(kMacA);
+    EXPECT_EQ(amp != nullptr && amp->remoteId == "127.0.0.1:80", !c.remembered && listedMac != kMacA);
+    // The amp's stored entry is left as it was, whoever answered.
+    EXPECT_EQ(store.getAlias(kMacA), "Stage");
+    EXPECT_EQ(store.getBrowseResponse(kMacA), storedBrowse);
+    EXPECT_EQ(store.getTcpAddress(kMacB), "");
+    // The short-lived link is gone (a silent device is asked again at every run).
+    if (!answeringId.empty()) {
+        EXPECT_FALSE(answering.isAttached());
+    }
 }
+
+constexpr const char* kAmpConfirmed =
+    "IoxSocketCommunicationInterface (127.0.0.2:90): A3:C7:1B:F4:A2:E1 confirmed at this address";
+constexpr const char* kRoasterAnswersInstead =
+    "IoxSocketCommunicationInterface (127.0.0.2:90): ERROR - 00:11:22:33:44:55 answers where A3:C7:1B:F4:A2:E1 was "
+    "expected; listed under its own identifier";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnconfirmedAddressTest,
+    ::testing::Values(UnconfirmedAddressCase{"RememberedSameDevice", true, kIdOfA, kMacA, kAmpConfirmed},
+                      UnconfirmedAddressCase{"RememberedAnotherDevice", true, kIdOfB, kMacB, kRoasterAnswersInstead},
+                      UnconfirmedAddressCase{"RememberedNoAnswer", true, "", "",
+                                             "IoxSocketCommunicationInterface (127.0.0.2:90): ERROR - can not confirm "
+                                             "A3:C7:1B:F4:A2:E1 at this address: no answer to \"read root\\sys\\_id\""},
+                      UnconfirmedAddressCase{"MovedByARecordSameDevice", false, kIdOfA, kMacA, kAmpConfirmed},
+                      UnconfirmedAddressCase{"MovedByARecordAnotherDevice", false, kIdOfB, kMacB,
+                                             kRoasterAnswersInstead},
+                      UnconfirmedAddressCase{"MovedByARecordToNowhere", false, kIdOfA, "", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IoxSocketInterfaceTest, NetworkChangeRestartsDiscoveryBeforeTheNextProbes) {
     start();
@@ -359,13 +474,7 @@ TEST_F(IoxSocketInterfaceTest, NetworkChangeRestartsDiscoveryBeforeTheNextProbes
 }
 
 TEST_F(IoxSocketInterfaceTest, AddingByAddressReadsIdentityIntoTheHistory) {
-    InMemoryDeviceEnd amp(clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
-                              if (request == "read root\\sys\\_id")
-                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-HW2-AA3C71BF4A2DF"})");
-                              if (request == "read root\\sys\\_name")
-                                  return std::string(R"(root\sys\_name:{"value":"Stage amp"})");
-                              return std::string();
-                          }));
+    InMemoryDeviceEnd amp(clock, identifiedAs(kIdOfA, "Stage amp"));
     InMemoryDeviceEnd garbled(
         clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
             return request == "read root\\sys\\_id" ? std::string(R"(root\sys\_id:{"value":"FERLO"})") : std::string();
@@ -425,27 +534,27 @@ TEST_F(IoxSocketInterfaceTest, RememberedAddressesAreProbedAgainInTheNextRun) {
     StorageEngine store(folder.path().string(), nullptr);
     link->rememberAddressesIn(store);
     prober->outcomes["127.0.0.1:9005"] = ProbeOutcome::reachable;
+    InMemoryDeviceEnd remembered(clock, identifiedAs(kIdOfA, "Stage amp"));
+    devices["127.0.0.1:9005"] = &remembered;
     start();
     // Discovery is newer than the store: its address for B wins.
     browser->announce(service("roaster.local", 80, txtOf(kMacB, "Roaster")));
     EXPECT_EQ(link->historyList.size(), 1u);
 
     store.init();
-    clock.advance(10);
+    clock.runDue();
+    EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.2:80"},
+                                                                     {kMacA, "Stage", "127.0.0.1:9005", false}}));
+    // Probed at once, and listed once the device there told its identifier.
+    clock.advance(100);
     ASSERT_NE(listed(kMacA), nullptr);
     EXPECT_EQ(listed(kMacA)->remoteId, "127.0.0.1:9005");
-    EXPECT_EQ(scan.findDevice(kMacA)->name, "Stage");
+    EXPECT_EQ(scan.findDevice(kMacA)->name, "Stage amp");
     EXPECT_EQ(link->historyList, (std::vector<TcpIpDeviceDescriptor>{{kMacB, "Roaster", "127.0.0.2:80"},
-                                                                     {kMacA, "Stage", "127.0.0.1:9005"}}));
+                                                                     {kMacA, "Stage amp", "127.0.0.1:9005"}}));
 
     // Added again at a new address: the store follows.
-    InMemoryDeviceEnd amp(clock, std::make_shared<FunctionDeviceEndpoint>([](const std::string& request) {
-                              if (request == "read root\\sys\\_id")
-                                  return std::string(R"(root\sys\_id:{"value":"FERLO-FX50-HW2-AA3C71BF4A2DF"})");
-                              if (request == "read root\\sys\\_name")
-                                  return std::string(R"(root\sys\_name:{"value":"Stage amp"})");
-                              return std::string();
-                          }));
+    InMemoryDeviceEnd amp(clock, identifiedAs(kIdOfA, "Stage amp"));
     devices["127.0.0.1:9000"] = &amp;
     std::optional<IoxSocketCommunicationInterface::AddResult> result;
     link->addDeviceByAddress("amp.local:9000", [&](const auto& r) { result = r; });

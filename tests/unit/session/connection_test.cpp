@@ -233,7 +233,6 @@ TEST_F(ConnectionTest, PollIsSentAgainRightAfterEachAnswer) {
     connectAndBrowse();
     auto task = runTask();
     clock.advance(1000);
-    // One exchange takes a task tick to start and an answer check to end.
     EXPECT_GE(device.requests().size(), 20u);
     EXPECT_TRUE(std::all_of(device.requests().begin(), device.requests().end(),
                             [](const auto& r) { return r == "read root"; }));
@@ -256,9 +255,26 @@ TEST_F(ConnectionTest, PriorityPausesOnlyThePollForThreeWholeSeconds) {
     EXPECT_EQ(device.requests().back(), "read root");
 }
 
-TEST_F(ConnectionTest, OnlyOneExchangeIsInFlight) {
+struct CadenceCase {
+    const char* name;
+    ExchangeCadence cadence;
+    Millis secondSentAt;  // the first is sent at the task's tick at 20 and answered 300 ms later
+};
+void PrintTo(const CadenceCase& c, std::ostream* os) { *os << c.name; }
+
+class Cadence : public ConnectionTest, public ::testing::WithParamInterface<CadenceCase> {};
+
+TEST_P(Cadence, OnlyOneExchangeIsInFlightAndTheNextFollowsItsAnswer) {
+    auto ctx = context();
+    ctx.cadence = GetParam().cadence;
+    link = makeLink(ctx);
     connectAndBrowse();
     device.behaviour.answerDelay = 300;
+    std::vector<Millis> sentAt;
+    respond = [&](const std::string&) {
+        sentAt.push_back(clock.now());
+        return kAliasRow;
+    };
     link->transmitMessage(R"(write root\sys\alias:{"value":"A"})");
     link->transmitMessage(R"(write root\sys\alias:{"value":"B"})");
     auto task = runTask();
@@ -266,9 +282,44 @@ TEST_F(ConnectionTest, OnlyOneExchangeIsInFlight) {
     clock.advance(300);
     EXPECT_EQ(device.requests().size(), 1u);
     EXPECT_TRUE(link->busy);
-    clock.advance(100);  // answered at 320, checked at 340, next sent at 360
-    EXPECT_EQ(device.requests().size(), 2u);
+    clock.advance(200);
+    ASSERT_GE(device.requests().size(), 2u);
     EXPECT_EQ(device.requests()[1], R"(write root\sys\alias:{"value":"B"})");
+    EXPECT_EQ(sentAt[1], GetParam().secondSentAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cadence,
+    ::testing::Values(CadenceCase{"eventDriven", ExchangeCadence::eventDriven, 320},
+                      // answered at 320, seen by the answer check at 340 and sent by the task's tick then
+                      CadenceCase{"ticks", ExchangeCadence::ticks, 340}),
+    [](const auto& info) { return info.param.name; });
+
+// On a link that answers at once, a chain of exchanges (each queued by the
+// completion of the one before, as transfers do) runs without waiting for a
+// tick, and without the call stack growing per exchange.
+TEST_F(ConnectionTest, AChainOfExchangesRunsAtTheLinksSpeed) {
+    connectAndBrowse();
+    link->priorityRequestedAt = clock.now();  // a transfer holds priority: no poll in between
+    constexpr int kExchanges = 20'000;
+    int completed = 0;
+    std::function<void()> next = [&] {
+        link->transmitMessage(R"(read root\sys\_name)", true, [&](const std::string&) {
+            if (++completed < kExchanges) next();
+        });
+    };
+    next();
+    auto task = runTask();
+    clock.advance(20);  // the first goes at the task's first tick, every other one at once
+    EXPECT_EQ(completed, kExchanges);
+}
+
+TEST_F(ConnectionTest, ThePollKeepsThePaceOfTheTask) {
+    connectAndBrowse();
+    auto task = runTask();
+    clock.advance(1000);
+    // An instant link answers every poll at once; the next one waits for the task.
+    EXPECT_EQ(device.requests().size(), 50u);
 }
 
 // --- Framing ---------------------------------------------------------------
@@ -453,15 +504,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExchangeFailure,
                                                        5000,
                                                        {kTimeoutPrefix + R"( - Sent: read root\sys\_name - Nrx: 0)"},
                                                        1},
-                                           // Five bytes arrive at once (seen by the check at 20 ms), then nothing.
+                                           // Five bytes arrive at once, then nothing for five seconds.
                                            FailureCase{
                                                "answerStops",
                                                [](DeviceEndBehaviour& b) {
                                                    b.answerPieceSize = 5;
                                                    b.pieceInterval = 1'000'000;
                                                },
-                                               5019,
-                                               5020,
+                                               4999,
+                                               5000,
                                                {kTimeoutPrefix + R"(root\ - Sent: read root\sys\_name - Nrx: 1)"},
                                                1},
                                            FailureCase{"writeFails",
@@ -725,8 +776,9 @@ TEST_F(ConnectionTest, PasswordValuesInAnswersAreMaskedInEveryLogRow) {
     clock.advance(40);
 
     EXPECT_TRUE(consoleHas("Connection (mem-1): RECEIVED:\r\n" + masked));
+    // Standard output keeps the answer on the line: its row breaks show escaped.
     EXPECT_TRUE(printedLine("Connection (mem-1) - onNewReceivedData: received something when messageIsComplete - 1. " +
-                            masked));
+                            kAliasRow + "\\r\\n" + R"(root\sys\wifi\password:***)"));
     EXPECT_FALSE(consoleMentions("hunter2"));
     for (const auto& line : printed) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     // Only the logs are masked: the tree gets the value.

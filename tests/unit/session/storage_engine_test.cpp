@@ -1,8 +1,10 @@
 #include "session/storage_engine.h"
 
-#include "test_support.h"
 #include "base/debug_log.h"
+#include "base/virtual_clock.h"
 #include "session/credential_store.h"
+#include "test_support.h"
+#include "tree/nodes_system.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,24 @@ const std::string kCredentialsFallback = "storage_engine - ERROR the credential 
 // A fresh folder under the system's temporary folder for every test.
 class StorageEngineTest : public ::testing::Test {
 protected:
-    std::unique_ptr<StorageEngine> makeStore() { return std::make_unique<StorageEngine>(folder.string(), &keychain); }
+    // The real reads, unless a test makes them fail; file ages from the
+    // test's table, never from the clock (unknown unless set).
+    StoreFileAccess fileAccess() {
+        StoreFileAccess files;
+        files.readFile = [this](const std::string& path) {
+            if (readFailure.empty()) return realFiles.readFile(path);
+            return StoreFileAccess::ReadResult{StoreFileAccess::ReadStatus::failed, {}, readFailure};
+        };
+        files.fileAge = [this](const std::string& path) -> std::optional<Millis> {
+            const auto it = ages.find(fs::path(path).filename().string());
+            if (it == ages.end()) return std::nullopt;
+            return it->second;
+        };
+        return files;
+    }
+    std::unique_ptr<StorageEngine> makeStore() {
+        return std::make_unique<StorageEngine>(folder.string(), &keychain, fileAccess());
+    }
     std::unique_ptr<StorageEngine> loadedStore() {
         auto store = makeStore();
         store->init();
@@ -58,6 +77,9 @@ protected:
         return count;
     }
 
+    std::string readFailure;             // set: every read of the file fails with it
+    std::map<std::string, Millis> ages;  // file name -> age
+    StoreFileAccess realFiles = StoreFileAccess::onDisk();
     testing::TemporaryFolder temporary{"ferlo-store-test"};
     const fs::path& folder = temporary.path();
     InMemoryCredentialStore keychain;
@@ -260,6 +282,66 @@ TEST_F(StorageEngineTest, InvalidUtf8InAValueDoesNotBlockWrites) {
     EXPECT_EQ(linesStartingWith("storage_engine - _store"), 0);
 }
 
+// The cached browse response serves the device's colour, name and alias while
+// it is away: the passwords' values never reach the file, neither from a new
+// browse nor from a file an earlier version wrote.
+TEST_F(StorageEngineTest, SecretValuesAreBlankedInTheCachedBrowseResponse) {
+    const std::string root = R"(root:{"type":"item"})";
+    const std::string sys = R"(root\sys:{"type":"item"})";
+    const std::string alias = R"(root\sys\alias:{"type":"item","value":"Stage"})";
+    struct Case {
+        const char* name;
+        std::string response;
+        std::string cached;
+    };
+    const Case cases[] = {
+        {"both passwords",
+         testing::rows({root, sys, R"(root\sys\pwd:{"type":"item","desc":"Password","value":"hunter2"})", alias,
+                        R"(root\sys\wifi:{"type":"item"})", R"(root\sys\wifi\password:{"type":"item","value":"w1f1"})",
+                        R"(root\sys\wifi\ssid:{"type":"item","value":"home"})"}),
+         testing::rows({root, sys, R"(root\sys\pwd:{"type":"item","desc":"Password","value":""})", alias,
+                        R"(root\sys\wifi:{"type":"item"})", R"(root\sys\wifi\password:{"type":"item","value":""})",
+                        R"(root\sys\wifi\ssid:{"type":"item","value":"home"})"})},
+        {"no secret, odd spacing kept",
+         testing::rows({root, sys, R"(root\sys\gain:{"type": "float", "value": 1.000000})"}),
+         testing::rows({root, sys, R"(root\sys\gain:{"type": "float", "value": 1.000000})"})},
+        {"a number as password", testing::rows({root, sys, R"(root\sys\pwd:{"type":"item","value":1234})", alias}),
+         testing::rows({root, sys, R"(root\sys\pwd:{"type":"item","value":""})", alias})},
+        {"no value", testing::rows({root, sys, R"(root\sys\pwd:{"type":"item"})", alias}),
+         testing::rows({root, sys, R"(root\sys\pwd:{"type":"item"})", alias})},
+        {"row cut short", testing::rows({root, sys, R"(root\sys\pwd:{"type":"item","value":"hunt)", alias}),
+         testing::rows({root, sys, R"(root\sys\pwd:"")", alias})},
+    };
+    VirtualClock clock;
+    const auto treePaths = [&](const std::string& response) {
+        NodesSystem tree(response, kA, clock);
+        std::vector<std::string> paths;
+        for (const auto& node : tree.allNodes) paths.push_back(node->getPath());
+        return paths;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copy still builds the tree it was taken from.
+        EXPECT_EQ(treePaths(c.cached), treePaths(c.response));
+
+        fs::remove(file());
+        auto store = loadedStore();
+        store->cacheBrowseResponse(kA, c.response);
+        EXPECT_EQ(store->getBrowseResponse(kA), c.cached);
+        EXPECT_EQ(fileJson()[0]["browse_response"], c.cached);
+
+        // A file of an earlier version is cleaned at its next write.
+        const Json earlier = Json::array({Json{{"physical_id", kA}, {"browse_response", c.response}}});
+        writeFile(earlier.dump());
+        auto next = loadedStore();
+        EXPECT_EQ(next->getBrowseResponse(kA), c.cached);
+        next->cacheAlias(kB, "b");
+        EXPECT_EQ(fileJson()[0]["browse_response"], c.cached);
+        for (const char* secret : {"hunter2", "w1f1", "1234", "hunt"})
+            EXPECT_EQ(readFile()->find(secret), std::string::npos) << secret;
+    }
+}
+
 // ---- atomic replacement --------------------------------------------------------
 
 // A write that fails part-way (here: the disk is full) leaves the previous
@@ -281,15 +363,61 @@ TEST_F(StorageEngineTest, AFailedWriteLeavesThePreviousFileWhole) {
     EXPECT_EQ(readFile(), R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"lost","browse_response":"root:{}"}])");
 }
 
-TEST_F(StorageEngineTest, LeftoversOfAnInterruptedWriteAreRemovedAtLoad) {
+// A crash leaves its temporary file behind, and the next load removes it; a
+// young one may be a second running copy's write in progress, and stays.
+TEST_F(StorageEngineTest, OnlyOldLeftoversOfAnInterruptedWriteAreRemovedAtLoad) {
+    struct Case {
+        const char* file;
+        std::optional<Millis> age;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"storage_engine.json.tmp-99999", 2 * StorageEngine::kStaleTemporaryAge, true},
+        {"storage_engine.json.tmp-99998", StorageEngine::kStaleTemporaryAge + 1, true},
+        {"storage_engine.json.tmp-99997", StorageEngine::kStaleTemporaryAge, false},
+        {"storage_engine.json.tmp-99996", 200, false},
+        {"storage_engine.json.tmp-99995", std::nullopt, false},  // its age can not be told
+        {"storage_engine.json.notes", 2 * StorageEngine::kStaleTemporaryAge, false},
+    };
     writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"kept"}])");
-    writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","al)", folder / "storage_engine.json.tmp-99999");
-    writeFile("mine", folder / "storage_engine.json.notes");
+    for (const auto& c : cases) {
+        writeFile(R"([{"physical_id":"AA:BB:CC:DD:EE:01","al)", folder / c.file);
+        if (c.age) ages[c.file] = *c.age;
+    }
 
     auto store = loadedStore();
     EXPECT_EQ(store->getAlias(kA), "kept");
-    EXPECT_FALSE(fs::exists(folder / "storage_engine.json.tmp-99999"));
-    EXPECT_TRUE(fs::exists(folder / "storage_engine.json.notes"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.file), !c.removed) << c.file;
+}
+
+// A file that is there but can not be read (locked by another program, a
+// passing disk error) is not a corrupt one: the session starts empty, never
+// writes over it, and the next start reads it again.
+TEST_F(StorageEngineTest, AFileThatCanNotBeReadIsLeftAloneAndReadAgainAtTheNextStart) {
+    const std::string onDisk = R"([{"physical_id":"AA:BB:CC:DD:EE:01","alias":"Stage","favourite":true}])";
+    writeFile(onDisk);
+    readFailure = "could not open the file: Permission denied";
+    {
+        auto store = loadedStore();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0],
+                  "storage_engine - _load: ERROR the storage file can not be read (could not open the file: Permission "
+                  "denied); the store starts empty, and the file is left untouched and read again at the next start.");
+        EXPECT_EQ(store->getAlias(kA), "");
+
+        // The session's changes live in memory only.
+        store->cacheAlias(kB, "New");
+        store->setFavourite(kA, false);
+        EXPECT_EQ(store->getAlias(kB), "New");
+        EXPECT_EQ(linesStartingWith(kWriteError + "The file could not be read at start and is left as it was."), 2);
+        EXPECT_EQ(readFile(), onDisk);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+
+    readFailure.clear();
+    auto next = loadedStore();
+    EXPECT_EQ(next->getAlias(kA), "Stage");
+    EXPECT_TRUE(next->isFavourite(kA));
 }
 
 // ---- setters before the load -------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ferlo {
 namespace {
 
@@ -67,11 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NodesSystem, BadJsonRowIsLoggedAndSkipped) {
     CapturedLog log;
     VirtualClock clock;
-    NodesSystem tree(rows({kRoot, R"(root\a:{"type":"item",)", R"(root\b:[1,2])", R"(root\c:{"type":"item"})"}), "id",
-                     clock);
+    NodesSystem tree(rows({kRoot, R"(root\a:{"type":"item",)", R"(root\b:[1,2])",
+                           R"(root\sys\wifi\password:{"type":"item","value":"hunter2)", R"(root\c:{"type":"item"})"}),
+                     "id", clock);
     EXPECT_EQ(builtPaths(tree), (std::vector<std::string>{"root", "root\\c"}));
     EXPECT_TRUE(log.contains(R"(NodesSystem: error in parsing jsonMap from message content: {"type":"item",)"));
     EXPECT_TRUE(log.contains("NodesSystem: error in parsing jsonMap from message content: [1,2]"));
+    // A password's row keeps its value out of the log like every other row.
+    EXPECT_TRUE(log.contains("NodesSystem: error in parsing jsonMap from message content: ***"));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
 TEST(NodesSystem, HostileRowsAreRefusedWithoutHarm) {
@@ -159,6 +165,41 @@ TEST(NodesSystem, ValueMessagesUpdateAddressedNodesOnly) {
 
     tree.interpretMessage(R"(root\a:{"value":2.5})");
     EXPECT_EQ(notified, 1);  // same value: no notification
+}
+
+// The poll repeats every value again and again; what it skips must never
+// hide a change, nor a notification a node's rules promise.
+TEST(NodesSystem, PollAnswersSkipOnlyRowsThatWouldChangeNothing) {
+    VirtualClock clock;
+    NodesSystem tree(rows({kRoot, R"(root\a:{"type":"float","value":1.0})", R"(root\l:{"type":"list","value":[]})",
+                           R"(root\c:{"type":"ctrl","value":[0]})"}),
+                     "id", clock);
+    auto* a = static_cast<NodeFloat*>(tree.getNodeFromPath("root\\a"));
+    std::map<std::string, int> notified;
+    std::vector<Subscription> subscriptions;
+    for (const char* path : {"root\\a", "root\\l", "root\\c"})
+        subscriptions.push_back(tree.getNodeFromPath(path)->subscribe([&notified, path] { ++notified[path]; }));
+    const auto poll = rows({R"(root\a:{"value":4.0})", R"(root\l:{"value":["x"]})", R"(root\c:{"value":[1,2]})"});
+
+    tree.interpretPollAnswer(poll);
+    tree.interpretPollAnswer(poll);
+    EXPECT_DOUBLE_EQ(a->value, 4.0);
+    EXPECT_EQ(notified["root\\a"], 1);
+    // Lists and list-valued controls tell their listeners of every value.
+    EXPECT_EQ(notified["root\\l"], 2);
+    EXPECT_EQ(notified["root\\c"], 2);
+
+    // Another answer (a write's) changes the node: the same poll row applies again.
+    tree.interpretMessage(R"(root\a:{"value":5.0})");
+    tree.interpretPollAnswer(poll);
+    EXPECT_DOUBLE_EQ(a->value, 4.0);
+    EXPECT_EQ(notified["root\\a"], 3);
+
+    // A changed row is applied and remembered.
+    tree.interpretPollAnswer(R"(root\a:{"value":6.0})");
+    tree.interpretPollAnswer(R"(root\a:{"value":6.0})");
+    EXPECT_DOUBLE_EQ(a->value, 6.0);
+    EXPECT_EQ(notified["root\\a"], 4);
 }
 
 TEST(NodesSystem, NodeTickExpiresCandidatesAfterThreeSeconds) {

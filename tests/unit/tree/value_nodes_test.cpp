@@ -43,7 +43,7 @@ TEST_F(ValueNodes, FloatWriteIsClampedAndWrittenWithSixDecimals) {
     EXPECT_DOUBLE_EQ(*node<NodeFloat>("root\\gain").candidateValue, 10.0);
     ASSERT_EQ(devices.queue.size(), 1u);
     EXPECT_EQ(devices.queue[0].text, R"(write root\gain:{"value":10.000000})");
-    EXPECT_EQ(devices.queue[0].replaceIfStartsWith, std::optional<std::string>("write root\\gain"));
+    EXPECT_EQ(devices.queue[0].replaceIfStartsWith, std::optional<std::string>("write root\\gain:"));
     EXPECT_TRUE(devices.queue[0].forceAsciiCheck);
 
     nodeFloatTransmitData(devices, kId, "root\\gain", 0.5);

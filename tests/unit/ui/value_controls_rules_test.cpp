@@ -109,6 +109,38 @@ TEST_F(FloatSlider, OutOfRangeValuesEmptyRangesAndMissingNodes) {
     }
 }
 
+// Ranges and curves at the edge of the doubles: the slider keeps a position,
+// and a drag never sends a value that is not a number.
+TEST_F(FloatSlider, ExtremeRangesAndCurvesNeverSendANonNumber) {
+    struct Case {
+        const char* name;
+        const char* fields;  // min, max, shape
+        bool refusesSomewhere;  // the curve has no finite value along part of the travel
+    };
+    const Case cases[] = {
+        {"span beyond the doubles", R"("min":-1.7e308,"max":1.7e308,"shape":0.5)", false},
+        {"span beyond the doubles, curved", R"("min":-1.7e308,"max":1.7e308,"shape":0.25)", false},
+        {"shape next to zero", R"("min":0.0,"max":10.0,"shape":1e-300)", true},
+        {"shape next to one", R"("min":0.0,"max":10.0,"shape":0.9999999999999999)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDirectory fresh;
+        fresh.addDevice(kId, rows({R"(root:{"type":"item"})",
+                                   std::string(R"(root\f:{"type":"float","value":0.0,)") + c.fields + "}"}));
+        auto& node = *dynamic_cast<NodeFloat*>(fresh.getNodeFromPath(kId, "root\\f"));
+        for (const double value : {node.min, 0.0, node.max}) {
+            const double position = valueToSliderRange(&node, value);
+            EXPECT_TRUE(position >= 0 && position <= 1) << value << " -> " << position;
+        }
+        testing::CapturedLog log;
+        for (const double p : {0.0, 0.5, 1.0}) nodeFloatTransmitData(fresh, kId, "root\\f", sliderRangeToValue(node, p));
+        for (const auto& text : fresh.texts()) EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(fresh.texts().size(), 1u);  // the burst left one write
+        EXPECT_EQ(log.contains("nodeFloatTxData. refused a value that is not a finite number."), c.refusesSomewhere);
+    }
+}
+
 TEST_F(FloatSlider, MiddleOfAQuarterShapedSliderWritesTwentyFive) {
     auto& node = makeFloat(0, 100, 0.25, false, 50);
     nodeFloatTransmitData(devices, kId, "root\\f", sliderRangeToValue(node, 0.5));
