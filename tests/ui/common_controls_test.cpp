@@ -74,10 +74,8 @@ protected:
     }
 
     std::string connectAmp() {
-        const auto id = world.addSimulator("amp");
+        const auto id = world.connectSimulator("amp");
         EXPECT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        EXPECT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle();
         return id;
     }

@@ -19,29 +19,16 @@
 namespace ferlo::testing {
 namespace {
 
-constexpr int kLimitMs = 20000;
-
 class FolderNavigationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded());
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kLimitMs));
         ASSERT_TRUE(waitFor([&] { return control("root\\app\\volume") != nullptr; }, 5000));
     }
     void TearDown() override { EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString(); }
 
-    // The visible item of that objectName under `root`, made by loaders or not.
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (!root) return nullptr;
-        for (QQuickItem* child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible()) return child;
-            if (auto* inner = find(child, name)) return inner;
-        }
-        return nullptr;
-    }
     QQuickItem* control(const char* path) { return world.item(QStringLiteral("control_") + path); }
     QQuickItem* tab(const char* path) { return world.item(QStringLiteral("tab_") + path); }
     bool sent(const std::string& text) {
@@ -122,11 +109,10 @@ TEST_F(FolderNavigationTest, APowerSwitchInAHeaderOnlySwitchesThePower) {
     ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
     fixture.write(browse.toUtf8());
     fixture.close();
-    const auto other = world.addSimulator(fixture.fileName(), {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"});
+    // Shown once browsed: the connection request puts it on top.
+    const auto other = world.connectSimulator(fixture.fileName(), {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"});
     ASSERT_FALSE(other.empty());
-    world.core().connectionSupervisor().requestConnection(other);  // shown once browsed
-    ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(other); }, kLimitMs));
-    auto switchOf = [](QQuickItem* header) { return find(header, "onOffButton"); };
+    auto switchOf = [](QQuickItem* header) { return UiWorld::find(header, "onOffButton"); };
     ASSERT_TRUE(waitFor([&] { return switchOf(tab("root\\app\\tools")) != nullptr; }, 5000));
     world.settle();
 

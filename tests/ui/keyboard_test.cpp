@@ -21,16 +21,12 @@
 namespace ferlo::testing {
 namespace {
 
-constexpr int kLimitMs = 20000;
-
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded());
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kLimitMs));
         ASSERT_TRUE(waitFor([&] { return world.item("control_root\\app\\volume") != nullptr; }, 5000));
         world.settle();
     }

@@ -48,15 +48,6 @@ protected:
         world.settle();
     }
 
-    // The item of that objectName inside `root`, pop-ups excluded.
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (!root) return nullptr;
-        for (QQuickItem* child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible()) return child;
-            if (auto* inner = find(child, name)) return inner;
-        }
-        return nullptr;
-    }
 
     // How many messages beginning with `prefix` went out over the device's links
     // (of those the log still holds).
@@ -71,20 +62,6 @@ protected:
                                    [&](const std::string& row) { return row.find(marker) != std::string::npos; });
         }
         return count;
-    }
-
-    // Drags a slider's handle to the right by `pixels`.
-    void dragRight(QQuickItem* slider, int pixels) {
-        auto* handle = find(slider, "floatSliderHandle");
-        ASSERT_NE(handle, nullptr);
-        QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-        for (int moved = 0; moved < pixels; moved += 8) {
-            at += QPoint(8, 0);
-            QTest::mouseMove(world.window(), at, 16);
-        }
-        QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-        world.settle(100);
     }
 
     UiWorld world;
@@ -135,10 +112,10 @@ TEST_F(MainWindowTest, SwitchingBetweenTwoDevicesOfOneModelMovesEveryControlToTh
 
     auto* volume = waitForItem("control_root\\app\\volume", 5000);
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(find(volume, "floatValueField")->property("text").toString().toStdString(), "-30.0dB");  // the shown device's value
+    EXPECT_EQ(UiWorld::find(volume, "floatValueField")->property("text").toString().toStdString(), "-30.0dB");  // the shown device's value
 
     ferlo::debugRows().clear();
-    dragRight(find(volume, "floatSlider"), 48);
+    world.dragRight(UiWorld::find(volume, "floatSliderHandle"), 6, 8);
     EXPECT_TRUE(waitFor([&] { return sentTo(second, "write root\\app\\volume") > 0; }, 5000));
     EXPECT_EQ(sentTo(first, "write root\\app\\volume"), 0);
     // The first device's own value stays where its simulator has it.
@@ -155,8 +132,8 @@ TEST_F(MainWindowTest, SwitchingBetweenTwoDevicesOfOneModelMovesEveryControlToTh
     volume = world.item("control_root\\app\\volume");
     auto* preset = world.item("control_root\\app\\preset");
     ASSERT_TRUE(volume && preset);
-    EXPECT_NE(find(volume, "floatCard"), nullptr);
-    EXPECT_NE(find(preset, "presetCard"), nullptr);
+    EXPECT_NE(UiWorld::find(volume, "floatCard"), nullptr);
+    EXPECT_NE(UiWorld::find(preset, "presetCard"), nullptr);
 }
 
 TEST_F(MainWindowTest, ADeviceAddedByItsAddressIsListed) {
@@ -315,10 +292,8 @@ TEST_F(MainWindowTest, StrangeNamesAndAnUnreachableLogoBreakNothing) {
     fixture.close();
 
     world.resize(412, 800);
-    const auto id = world.addSimulator(fixture.fileName());
+    const auto id = world.connectSimulator(fixture.fileName());
     ASSERT_FALSE(id.empty());
-    world.core().connectionSupervisor().requestConnection(id);
-    ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
     world.settle(800);
 
     auto* title = world.item("headerTitle");

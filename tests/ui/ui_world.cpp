@@ -2,6 +2,8 @@
 
 #include "links/ioxsocket_communication_interface.h"
 #include "session/application_core.h"
+#include "session/connection_supervisor.h"
+#include "session/connections_set.h"
 #include "ui/ui_context.h"
 
 #include <QQmlComponent>
@@ -86,6 +88,14 @@ std::string UiWorld::addSimulator(const QString& fixture, const QString& passwor
     return physicalID;
 }
 
+std::string UiWorld::connectSimulator(const QString& fixture, const QString& password, const QStringList& options) {
+    const std::string id = addSimulator(fixture, password, options);
+    if (id.empty()) return {};
+    core().connectionSupervisor().requestConnection(id);
+    if (!waitFor([&] { return core().connectionSet().isBrowsed(id); }, 20000)) return {};
+    return id;
+}
+
 void UiWorld::killSimulator(std::size_t index) { simulators_.at(index)->kill(); }
 
 namespace {
@@ -102,6 +112,14 @@ QQuickItem* findItem(QQuickItem* from, const QString& objectName, bool visibleOn
 }
 
 }  // namespace
+
+QQuickItem* UiWorld::find(QQuickItem* root, const QString& objectName) {
+    if (!root) return nullptr;
+    for (auto* child : root->childItems()) {
+        if (auto* found = findItem(child, objectName, true)) return found;
+    }
+    return nullptr;
+}
 
 QQuickItem* UiWorld::item(const QString& objectName, bool visibleOnly) const {
     if (!window_) return nullptr;
@@ -151,6 +169,21 @@ void UiWorld::longPress(QQuickItem* target) {
     QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::qWait(1200);
     QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle(50);
+}
+
+void UiWorld::dragRight(QQuickItem* target, int steps, int pixels) {
+    if (!target) {
+        ADD_FAILURE() << "nothing to drag";
+        return;
+    }
+    QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 0; i < steps; ++i) {
+        at += QPoint(pixels, 0);
+        QTest::mouseMove(window_.get(), at, 16);
+    }
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, at);
     settle(50);
 }
 

@@ -26,7 +26,6 @@
 namespace ferlo::testing {
 namespace {
 
-constexpr int kConnectLimitMs = 20000;
 constexpr int kAnswerLimitMs = 5000;
 
 class ValueControlsTest : public ::testing::Test {
@@ -35,10 +34,8 @@ protected:
         ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
         // Writes of earlier tests to the same nodes must not count here.
         ferlo::debugRows().clear();
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle();
     }
     void TearDown() override {
@@ -60,14 +57,7 @@ protected:
     }
 
     // An item of the control's own tree (pop-ups excluded), by objectName.
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (!root) return nullptr;
-        for (QQuickItem* child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible()) return child;
-            if (auto* inner = find(child, name)) return inner;
-        }
-        return nullptr;
-    }
+    static QQuickItem* find(QQuickItem* root, const QString& name) { return UiWorld::find(root, name); }
 
     template <typename T>
     T* node(const std::string& path) {
@@ -106,13 +96,7 @@ TEST_F(ValueControlsTest, DraggingTheSliderWritesSixDecimalsAndShowsTheAnswer) {
     ASSERT_TRUE(handle && slider);
     EXPECT_NEAR(slider->property("value").toDouble(), 0.5, 1e-9);
 
-    QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-    QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 8; ++i) {
-        at += QPoint(8, 0);
-        QTest::mouseMove(world.window(), at, 16);
-    }
-    QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, at);
+    world.dragRight(handle, 8, 8);
     ASSERT_TRUE(waitFor([&] { return !sent(writePrefix(path)).empty(); }, kAnswerLimitMs));
     world.settle(100);
 
@@ -179,16 +163,7 @@ TEST_F(ValueControlsTest, TypedValueIsWrittenOnEnterOrAClickElsewhereAndTheField
     }
 
     // Right after an edit the field follows the slider.
-    auto* handle = find(control, "floatSliderHandle");
-    ASSERT_NE(handle, nullptr);
-    QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-    QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(10, 0);
-        QTest::mouseMove(world.window(), at, 16);
-    }
-    QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-    world.settle(50);
+    world.dragRight(find(control, "floatSliderHandle"), 6, 10);
     auto* gain = node<NodeFloat>(path);
     EXPECT_GT(gain->getActualValue(), 2.0);
     EXPECT_EQ(textOf(field).toStdString(), gain->toValueString());
