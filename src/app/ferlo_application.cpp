@@ -18,6 +18,7 @@
 #include "session/connections_set.h"
 #include "session/device_connections.h"
 #include "ui/logo_image_cache.h"
+#include "ui/press_outside_field.h"
 #include "ui/ui_context.h"
 
 #include <QFontDatabase>
@@ -126,6 +127,7 @@ QQuickWindow* FerloApplication::loadWindow(QQmlEngine& engine) {
         delete root;
         return nullptr;
     }
+    new PressOutsideField(window);  // the window owns it
     window->setTitle(QStringLiteral("Ferlo-Control"));
     window->show();
     return window;

@@ -2,32 +2,39 @@
 
 #include "ui/rules/focused_text_entry.h"
 #include "ui/rules/hold_repeater.h"
+#include "ui/rules/text_entry_rules.h"
 #include "ui/ui_context.h"
 
 namespace ferlo {
 
 // --- FocusedTextModel
 
-FocusedTextModel::FocusedTextModel(QObject* parent) : QObject(parent) {
-    // Without the application (a bare engine) there is no clock: the field then
-    // always shows the outside value when it has no focus.
-    if (auto* context = UiContext::current()) {
-        entry_ = std::make_unique<FocusedTextEntry>(context->clock(), [this] { emit redrawDue(); });
-    }
-}
+namespace {
+QString q(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+FocusedTextModel::FocusedTextModel(QObject* parent) : QObject(parent), entry_(std::make_unique<FocusedTextEntry>()) {}
 
 FocusedTextModel::~FocusedTextModel() = default;
 
-QString FocusedTextModel::enter(const QString& text, const QString& unit) const {
-    return QString::fromStdString(FocusedTextEntry::enter(text.toStdString(), unit.toStdString()));
+QString FocusedTextModel::enter(const QString& text, const QString& unit) {
+    return q(entry_->enter(text.toStdString(), unit.toStdString()));
 }
 
-QString FocusedTextModel::leave(const QString& text) {
-    if (!entry_) return text;
-    return QString::fromStdString(entry_->leave(text.toStdString()));
+void FocusedTextModel::edited() { entry_->edited(); }
+
+QString FocusedTextModel::commit(const QString& text) { return q(entry_->commit(text.toStdString())); }
+
+void FocusedTextModel::revert() { entry_->revert(); }
+
+QVariant FocusedTextModel::leave(const QString& text) {
+    const auto submitted = entry_->leave(text.toStdString());
+    return submitted ? QVariant(q(*submitted)) : QVariant();
 }
 
-bool FocusedTextModel::showsOutsideValue() const { return !entry_ || entry_->showsOutsideValue(); }
+QString FocusedTextModel::editText(const QString& value, const QString& unit) const {
+    return q(textWithoutUnit(value.toStdString(), unit.toStdString()));
+}
 
 // --- PressRepeater
 

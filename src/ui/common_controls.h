@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -11,8 +12,7 @@ namespace ferlo {
 class FocusedTextEntry;
 class HoldRepeater;
 
-// The decisions of `FocusedTextField` on the application clock: what to edit,
-// what to submit, and when the value from outside may show again.
+// The decisions of `FocusedTextField`: what to edit and what to submit when.
 class FocusedTextModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,14 +22,16 @@ public:
     ~FocusedTextModel() override;
 
     // The field gained focus: the text without the unit.
-    Q_INVOKABLE QString enter(const QString& text, const QString& unit) const;
-    // The field lost focus: the moment is kept; the text to submit.
-    Q_INVOKABLE QString leave(const QString& text);
-    Q_INVOKABLE bool showsOutsideValue() const;
-
-signals:
-    // The outside value may show again after a focus loss.
-    void redrawDue();
+    Q_INVOKABLE QString enter(const QString& text, const QString& unit);
+    Q_INVOKABLE void edited();
+    // Enter: the text to submit.
+    Q_INVOKABLE QString commit(const QString& text);
+    // Escape.
+    Q_INVOKABLE void revert();
+    // The field lost focus: the text to submit, or null for nothing.
+    Q_INVOKABLE QVariant leave(const QString& text);
+    // The text of a value while the field has focus: the unit is off.
+    Q_INVOKABLE QString editText(const QString& value, const QString& unit) const;
 
 private:
     std::unique_ptr<FocusedTextEntry> entry_;

@@ -1,7 +1,13 @@
 #include "ui/main_page_model.h"
 
 #include "session/application_core.h"
+#include "session/connection_supervisor.h"
+#include "session/connections_set.h"
+#include "session/scan_devices_list.h"
+#include "ui/rules/device_row_rules.h"
 #include "ui/ui_context.h"
+
+#include <algorithm>
 
 namespace ferlo {
 
@@ -51,6 +57,7 @@ void MainPageModel::pageReady() {
 void MainPageModel::refresh() {
     if (!ready_ || !context_) return;
     emit layoutChanged();
+    watchShownDevice();
     const auto actions = refresh_.refresh(displaySize(), highlightedId().toStdString(),
                                           context_->core().scanDevices().size(), startDrawerOpen_);
     for (const auto action : actions) {
@@ -62,6 +69,28 @@ void MainPageModel::refresh() {
             emit closeStartDrawer();
         }
     }
+}
+
+void MainPageModel::watchShownDevice() {
+    auto& core = context_->core();
+    const std::string shown = showsDeviceView() ? highlightedId().toStdString() : std::string();
+    std::string name;
+    if (!shown.empty()) {
+        std::string advertised;
+        for (std::size_t i = 0; i < core.scanDevices().size(); ++i) {
+            const auto* entry = core.scanDevices().getDeviceAtIndex(i);
+            if (entry && entry->physicalID == shown) advertised = entry->name;
+        }
+        name = deviceDisplayName(getAliasForPhysicalID(core.connectionSet(), core.storageEngine(), shown), advertised);
+    }
+    const auto lost = shownDevice_.refresh(shown, name, [&core](const std::string& id) {
+        const auto& requests = core.connectionSupervisor().requests();
+        const auto wish = std::find_if(requests.begin(), requests.end(),
+                                       [&](const ConnectionSupervisorRequest& r) { return r.physicalID == id; });
+        return ShownDeviceWatch::Status{core.connectionSet().isConnected(id),
+                                        wish != requests.end() && wish->type == RequestType::disconnection};
+    });
+    if (lost) emit deviceLost(QString::fromStdString(lostConnectionText(*lost)));
 }
 
 }  // namespace ferlo

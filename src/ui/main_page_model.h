@@ -56,17 +56,21 @@ signals:
     void layoutChanged();
     void openStartDrawer();
     void closeStartDrawer();
+    // The device shown went away without the user asking: the words to show.
+    void deviceLost(const QString& text);
 
 private:
     MainPageLayout layout() const;
     DisplaySize displaySize() const { return displaySizeForWidth(width_); }
     void refresh();
+    void watchShownDevice();
 
     UiContext* context_;
     qreal width_ = 0;
     bool ready_ = false;
     bool startDrawerOpen_ = false;
     MainPageRefresh refresh_;
+    ShownDeviceWatch shownDevice_;
 };
 
 }  // namespace ferlo

@@ -1,6 +1,7 @@
 #include "ui/password_prompt_model.h"
 
 #include "session/application_core.h"
+#include "session/connections_set.h"
 #include "ui/ui_context.h"
 
 namespace ferlo {
@@ -19,12 +20,41 @@ void PasswordPromptModel::send(const QString& password) {
     if (!context_ || physicalId_.isEmpty()) return;
     busy_ = true;
     emit busyChanged();
+    setWrongPassword(false);
+    check_.emplace(challenges());
     context_->core().storageEngine().cachePassword(physicalId_.toStdString(), password.toStdString());
+    checkTimer_ = context_->clock().startPeriodic(kAnswerCheckInterval, [this] { checkAnswer(); });
     waits_.push_back(context_->clock().startSingleShot(kBusyDuration, [this] {
         if (!busy_) return;
         busy_ = false;
         emit busyChanged();
     }));
+}
+
+PasswordCheck::Challenges PasswordPromptModel::challenges() const {
+    PasswordCheck::Challenges challenges;
+    if (const auto* device = context_->core().connectionSet().getDevice(physicalId_.toStdString())) {
+        for (const auto& connection : device->connections) {
+            challenges[connection->connectionId] = connection->tokenChallenge;
+        }
+    }
+    return challenges;
+}
+
+void PasswordPromptModel::checkAnswer() {
+    if (!check_) return;
+    const bool secure = context_->core().connectionSet().isSecure(physicalId_.toStdString());
+    const auto verdict = check_->observe(challenges(), secure);
+    if (verdict == PasswordCheck::Verdict::waiting) return;
+    setWrongPassword(verdict == PasswordCheck::Verdict::refused);
+    check_.reset();
+    checkTimer_.reset();  // last: this runs inside the timer's own call
+}
+
+void PasswordPromptModel::setWrongPassword(bool wrong) {
+    if (wrong == wrongPassword_) return;
+    wrongPassword_ = wrong;
+    emit wrongPasswordChanged();
 }
 
 }  // namespace ferlo

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/clock.h"
+#include "ui/rules/password_check.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ferlo {
@@ -15,15 +17,19 @@ class UiContext;
 
 // The password prompt: it only keeps the typed password for the device; the
 // session uses it with the next command, and the prompt goes away by itself
-// once the device accepts it.
+// once the device accepts it. When the device has answered the password and
+// is still locked, the prompt says the password was wrong.
 class PasswordPromptModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString physicalId READ physicalId WRITE setPhysicalId NOTIFY physicalIdChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool wrongPassword READ wrongPassword NOTIFY wrongPasswordChanged)
 
 public:
     static constexpr Millis kBusyDuration = 2000;
+    // How often the device's links are looked at for its answer to a password.
+    static constexpr Millis kAnswerCheckInterval = 100;
 
     explicit PasswordPromptModel(QObject* parent = nullptr);
     ~PasswordPromptModel() override;
@@ -31,6 +37,7 @@ public:
     QString physicalId() const { return physicalId_; }
     void setPhysicalId(const QString& id);
     bool busy() const { return busy_; }
+    bool wrongPassword() const { return wrongPassword_; }
 
     // Stores the text as it is (also when empty) and shows progress for 2 s.
     Q_INVOKABLE void send(const QString& password);
@@ -38,11 +45,19 @@ public:
 signals:
     void physicalIdChanged();
     void busyChanged();
+    void wrongPasswordChanged();
 
 private:
+    PasswordCheck::Challenges challenges() const;
+    void checkAnswer();
+    void setWrongPassword(bool wrong);
+
     UiContext* context_;
     QString physicalId_;
     bool busy_ = false;
+    bool wrongPassword_ = false;
+    std::optional<PasswordCheck> check_;
+    std::unique_ptr<Timer> checkTimer_;
     // Every send starts a wait; the first to end clears busy. Owned, so a
     // closed prompt leaves no redraw behind.
     std::vector<std::unique_ptr<Timer>> waits_;

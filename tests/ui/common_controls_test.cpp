@@ -74,10 +74,8 @@ protected:
     }
 
     std::string connectAmp() {
-        const auto id = world.addSimulator("amp");
+        const auto id = world.connectSimulator("amp");
         EXPECT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        EXPECT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle();
         return id;
     }
@@ -160,13 +158,14 @@ TEST_F(CommonControlsTest, FocusedTextFieldSubmitsOnLeavingAndKeepsWhatIsTyped) 
         QString outsideWhileFocused;  // a new value from the device while typing, "" for none
         QString whileFocused, submitted, afterwards;
     };
+    // Without focus the field shows the value from outside at once: here the
+    // submit action does not change it.
     const Case cases[] = {
         {"characters outside ASCII are dropped", "", "", true, QString::fromUtf8("é12"), "", QString::fromUtf8("é12"),
-         "12", "12"},
+         "12", ""},
         {"a refused value shows the outside value again", "7", "", false, "9", "", "79", "79", "7"},
-        // Right after an edit, the device's echo does not replace the text either.
-        {"the device does not overwrite what is typed", "7", "", true, "1", "8", "71", "71", "71"},
-        {"the unit comes off while editing", "3.5dB", "dB", true, "", "", "3.5", "3.5", "3.5"},
+        {"the device does not overwrite what is typed", "7", "", true, "1", "8", "71", "71", "8"},
+        {"the unit comes off while editing", "3.5dB", "dB", true, "", "", "3.5", "3.5", "3.5dB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +205,74 @@ TEST_F(CommonControlsTest, FocusedTextFieldSubmitsOnLeavingAndKeepsWhatIsTyped) 
         EXPECT_EQ(root->property("submits").toInt(), 1);
         EXPECT_EQ(root->property("submitted").toString(), c.submitted);
         EXPECT_EQ(field->property("text").toString(), c.afterwards);
+        world.destroyCreated();
+    }
+}
+
+// A desktop user ends an entry with Enter (either key), Escape or Tab, or by
+// clicking somewhere else, also where nothing takes the focus.
+TEST_F(CommonControlsTest, FocusedTextFieldAnswersTheKeysAndAClickElsewhere) {
+    enum class Way { Return, KeypadEnter, Escape, Tab, PressOnPlainArea };
+    struct Case {
+        const char* name;
+        Way way;
+        int submits;         // right after the way
+        bool keepsFocus;
+        QString shown;       // right after the way; the device echoes what it took
+        int submitsInTotal;  // once the field is left afterwards
+    };
+    const Case cases[] = {
+        {"return", Way::Return, 1, true, "12", 1},
+        {"keypad enter", Way::KeypadEnter, 1, true, "12", 1},
+        {"escape", Way::Escape, 0, true, "7", 0},
+        {"tab", Way::Tab, 1, false, "12 V", 1},
+        {"press where nothing takes the focus", Way::PressOnPlainArea, 1, false, "12 V", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = create(R"(
+            Column {
+                id: root
+                property string submitted: "<none>"
+                property int submits: 0
+                property string value: "7 V"
+                FocusedTextField {
+                    objectName: "focusedField"
+                    width: 200
+                    value: root.value
+                    unit: " V"
+                    submitAction: text => { root.submitted = text; root.submits++; root.value = text + " V"; return true }
+                }
+                TextField { objectName: "otherField"; width: 200 }
+                Rectangle { objectName: "plainArea"; width: 200; height: 40; color: "grey" }
+            })");
+        ASSERT_NE(root, nullptr);
+        auto* field = world.item("focusedField");
+        ASSERT_NE(field, nullptr);
+
+        world.tap(field);
+        EXPECT_EQ(field->property("text").toString(), "7");
+        QTest::keyClick(world.window(), Qt::Key_A, Qt::ControlModifier);
+        typeText("12");
+        switch (c.way) {
+        case Way::Return: QTest::keyClick(world.window(), Qt::Key_Return); break;
+        case Way::KeypadEnter: QTest::keyClick(world.window(), Qt::Key_Enter, Qt::KeypadModifier); break;
+        case Way::Escape: QTest::keyClick(world.window(), Qt::Key_Escape); break;
+        case Way::Tab: QTest::keyClick(world.window(), Qt::Key_Tab); break;
+        case Way::PressOnPlainArea: world.tap(world.item("plainArea")); break;
+        }
+        world.settle(50);
+        EXPECT_EQ(root->property("submits").toInt(), c.submits);
+        if (c.submits > 0) {
+            EXPECT_EQ(root->property("submitted").toString(), "12");
+        }
+        EXPECT_EQ(field->hasActiveFocus(), c.keepsFocus);
+        EXPECT_EQ(field->property("text").toString(), c.shown);
+
+        world.tap(world.item("plainArea"));
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_EQ(root->property("submits").toInt(), c.submitsInTotal);
+        EXPECT_EQ(field->property("text").toString(), root->property("value").toString());
         world.destroyCreated();
     }
 }

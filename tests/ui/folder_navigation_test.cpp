@@ -6,23 +6,25 @@
 #include "tree/node_float.h"
 #include "ui_world.h"
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ferlo::testing {
 namespace {
-
-constexpr int kLimitMs = 20000;
 
 class FolderNavigationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded());
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kLimitMs));
         ASSERT_TRUE(waitFor([&] { return control("root\\app\\volume") != nullptr; }, 5000));
     }
     void TearDown() override { EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString(); }
@@ -89,6 +91,71 @@ TEST_F(FolderNavigationTest, SectionsOpenAndCloseAndKeepTheChoice) {
     EXPECT_EQ(world.core().connectionSet().getVFolderVisibility(id, "root\\app\\tools\\looper"), false);
     world.tap(header);
     EXPECT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") != nullptr; }, 3000));
+}
+
+// A power switch inside a tab or a section header switches the power only:
+// the tab is not selected, the section neither opens nor closes.
+TEST_F(FolderNavigationTest, APowerSwitchInAHeaderOnlySwitchesThePower) {
+    // The amplifier with a power switch on its standard "Tools" tab too.
+    QFile original(QStringLiteral(FERLO_FIXTURES_DIR "/amp.browse"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QString browse = QString::fromUtf8(original.readAll());
+    const QString toolsRow = R"(root\app\tools:{"type":"item","desc":"Tools","item_type":"hfolder"})";
+    ASSERT_TRUE(browse.contains(toolsRow));
+    browse.replace(toolsRow, toolsRow + "\r\n" +
+                                 R"(root\app\tools\on_off:{"type":"enum","desc":"On/Off","value":"ON","def":"ON","options":["ON","OFF"]})");
+    QTemporaryDir folder;
+    QFile fixture(folder.filePath("amp-tools-power.browse"));
+    ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
+    fixture.write(browse.toUtf8());
+    fixture.close();
+    // Shown once browsed: the connection request puts it on top.
+    const auto other = world.connectSimulator(fixture.fileName(), {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"});
+    ASSERT_FALSE(other.empty());
+    auto switchOf = [](QQuickItem* header) { return UiWorld::find(header, "onOffButton"); };
+    ASSERT_TRUE(waitFor([&] { return switchOf(tab("root\\app\\tools")) != nullptr; }, 5000));
+    world.settle();
+
+    // The standard tab's switch: the chain stays selected.
+    world.tap(switchOf(tab("root\\app\\tools")));
+    EXPECT_TRUE(waitFor([&] { return sent("write root\\app\\tools\\on_off:{\"value\":\"OFF\"}"); }, 3000));
+    world.settle();
+    EXPECT_FALSE(tab("root\\app\\tools")->property("selected").toBool());
+    EXPECT_NE(control("root\\app\\chain\\gate\\thr"), nullptr);
+
+    // The section's switch: the looper stays open.
+    world.tap(tab("root\\app\\tools")->findChild<QQuickItem*>("tabTitle"));
+    ASSERT_TRUE(waitFor([&] { return control("root\\app\\tools\\looper\\lvl") != nullptr; }, 3000));
+    auto* header = world.item("section_root\\app\\tools\\looper")->findChild<QQuickItem*>("sectionHeader");
+    world.tap(switchOf(header));
+    EXPECT_TRUE(waitFor([&] { return sent("write root\\app\\tools\\looper\\on_off:{\"value\":\"ON\"}"); }, 3000));
+    world.settle();
+    EXPECT_NE(control("root\\app\\tools\\looper\\lvl"), nullptr);
+    EXPECT_FALSE(world.core().connectionSet().getVFolderVisibility(other, "root\\app\\tools\\looper").has_value());
+}
+
+// The strip of icon tabs is tall enough for the mark under the selected tab.
+TEST_F(FolderNavigationTest, TheSelectedIconTabIsMarkedInsideItsStrip) {
+    QQuickItem* gate = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (gate = tab("root\\app\\chain\\gate")) != nullptr; }, 3000));
+    world.settle(500);  // the mark fades in
+    ASSERT_TRUE(gate->property("selected").toBool());  // the first tab, where the device starts
+    auto* mark = gate->findChild<QQuickItem*>("tabUnderline");
+    QQuickItem* strip = gate;
+    while (strip && strip->objectName() != "tabStrip") strip = strip->parentItem();
+    ASSERT_TRUE(mark && strip);
+    EXPECT_EQ(strip->height(), 66);
+
+    const QRectF markArea = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
+    const QRectF stripArea = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
+    EXPECT_TRUE(stripArea.contains(markArea)) << "mark at y " << markArea.y() << ", strip ends at " << stripArea.bottom();
+    // And it is drawn: the pixel there is the mark's colour.
+    const QColor wanted = mark->property("color").value<QColor>();
+    const QColor drawn = world.window()->grabWindow().pixelColor(markArea.center().toPoint());
+    EXPECT_LE(std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green()) +
+                  std::abs(drawn.blue() - wanted.blue()),
+              12)
+        << drawn.name().toStdString() << " where the mark is " << wanted.name().toStdString();
 }
 
 // A strip narrower than its tabs shows an arrow on each side that has more.

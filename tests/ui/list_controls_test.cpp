@@ -27,7 +27,6 @@
 namespace ferlo::testing {
 namespace {
 
-constexpr int kConnectLimitMs = 20000;
 constexpr int kAnswerLimitMs = 5000;
 
 // An item of a control itself (not of the pages under it), when shown.
@@ -43,10 +42,8 @@ class ListControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle(100);
     }
     void TearDown() override {

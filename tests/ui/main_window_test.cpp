@@ -1,7 +1,9 @@
 // The window against simulated devices: the real QML, the real network link
 // on loopback, ferlo-devsim processes as the devices.
 
+#include "base/debug_log.h"
 #include "session/application_core.h"
+#include "tree/node_float.h"
 #include "tree/node_item.h"
 #include "ui_world.h"
 
@@ -10,8 +12,11 @@
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ferlo::testing {
 namespace {
@@ -43,6 +48,22 @@ protected:
         world.settle();
     }
 
+
+    // How many messages beginning with `prefix` went out over the device's links
+    // (of those the log still holds).
+    long sentTo(const std::string& id, const std::string& prefix) {
+        const auto* device = world.core().connectionSet().getDevice(id);
+        if (!device) return 0;
+        long count = 0;
+        for (const auto& connection : device->connections) {
+            const std::string marker = "Connection (" + connection->connectionId + "): SENDING: " + prefix;
+            const auto& rows = ferlo::debugRows().rows();
+            count += std::count_if(rows.begin(), rows.end(),
+                                   [&](const std::string& row) { return row.find(marker) != std::string::npos; });
+        }
+        return count;
+    }
+
     UiWorld world;
 };
 
@@ -68,6 +89,53 @@ TEST_F(MainWindowTest, TappingADeviceConnectsItAndShowsItsHeader) {
     EXPECT_EQ(world.item("passwordPopup"), nullptr);
 }
 
+// Two devices of one model: the page's controls follow the device shown, not
+// the one shown first.
+TEST_F(MainWindowTest, SwitchingBetweenTwoDevicesOfOneModelMovesEveryControlToTheShownOne) {
+    const auto first = world.addSimulator("amp");
+    const auto second = world.addSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"});
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(second, "3C:71:BF:4A:2E:22");
+    connectByTap(first);
+    connectByTap(second);  // the second one is shown now
+    auto& devices = world.core().connectionSet();
+    // Only the second device's volume differs from the fixture's.
+    nodeFloatTransmitData(devices, second, "root\\app\\volume", -30.0);
+    world.settle(300);
+    ASSERT_EQ(world.core().highlightedDevices().getHighlightedPhysicalID(), second);
+
+    world.tap(world.item(QString::fromStdString("deviceRow_" + first)));
+    world.settle();
+    world.tap(world.item(QString::fromStdString("deviceRow_" + second)));
+    world.settle();
+    ASSERT_EQ(world.core().highlightedDevices().getHighlightedPhysicalID(), second);
+
+    auto* volume = waitForItem("control_root\\app\\volume", 5000);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(UiWorld::find(volume, "floatValueField")->property("text").toString().toStdString(), "-30.0dB");  // the shown device's value
+
+    ferlo::debugRows().clear();
+    world.dragRight(UiWorld::find(volume, "floatSliderHandle"), 6, 8);
+    EXPECT_TRUE(waitFor([&] { return sentTo(second, "write root\\app\\volume") > 0; }, 5000));
+    EXPECT_EQ(sentTo(first, "write root\\app\\volume"), 0);
+    // The first device's own value stays where its simulator has it.
+    world.settle(600);
+    const auto* untouched = dynamic_cast<NodeFloat*>(devices.getNodeFromPath(first, "root\\app\\volume"));
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_FALSE(untouched->candidateValue.has_value());
+    EXPECT_EQ(untouched->value, -12.0);
+
+    // The device shown first goes: the page of the second keeps its cards.
+    world.core().connectionSupervisor().requestDisconnection(first);
+    ASSERT_TRUE(waitFor([&] { return !devices.isConnected(first); }, kConnectLimitMs));
+    world.settle();
+    volume = world.item("control_root\\app\\volume");
+    auto* preset = world.item("control_root\\app\\preset");
+    ASSERT_TRUE(volume && preset);
+    EXPECT_NE(UiWorld::find(volume, "floatCard"), nullptr);
+    EXPECT_NE(UiWorld::find(preset, "presetCard"), nullptr);
+}
+
 TEST_F(MainWindowTest, ADeviceAddedByItsAddressIsListed) {
     const int port = world.startSimulator("amp");
     ASSERT_GT(port, 0);
@@ -79,16 +147,42 @@ TEST_F(MainWindowTest, ADeviceAddedByItsAddressIsListed) {
     EXPECT_EQ(world.core().storageEngine().getTcpAddress("3C:71:BF:4A:2E:12"), "127.0.0.1:" + std::to_string(port));
 }
 
-TEST_F(MainWindowTest, LongPressDisconnectsAndTheWelcomeViewReturns) {
-    const auto id = world.addSimulator("amp");
-    connectByTap(id);
-    auto* row = world.item(QString::fromStdString("deviceRow_" + id));
-    ASSERT_NE(row, nullptr);
-    world.longPress(row);
-    EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().isConnected(id); }, kConnectLimitMs));
-    EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
+// On a desktop a right-click does what a long press does. A device the user
+// disconnects is no lost connection.
+TEST_F(MainWindowTest, LongPressOrRightClickDisconnectsAndTheWelcomeViewReturns) {
+    for (const bool rightClick : {false, true}) {
+        SCOPED_TRACE(rightClick ? "right-click" : "long press");
+        // A device of its own each time.
+        const auto id = world.addSimulator(
+            "amp", {}, {"--device-id", rightClick ? "FERLO-FX50-HW2-A3C71BF4A2E30" : "FERLO-FX50-HW2-A3C71BF4A2E20"});
+        connectByTap(id);
+        auto* row = world.item(QString::fromStdString("deviceRow_" + id));
+        ASSERT_NE(row, nullptr);
+        if (rightClick) {
+            const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+            QTest::mouseClick(world.window(), Qt::RightButton, Qt::NoModifier, centre);
+        } else {
+            world.longPress(row);
+        }
+        EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().isConnected(id); }, kConnectLimitMs));
+        EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
+        world.settle();
+        EXPECT_EQ(world.item("notificationBar"), nullptr);
+    }
 }
 
+// A device lost while shown does not just vanish: the page says so.
+TEST_F(MainWindowTest, ADeviceLostWhileShownIsNamedInANotification) {
+    const auto id = world.addSimulator("amp");
+    connectByTap(id);
+    ASSERT_NE(world.item("deviceView"), nullptr);
+    world.killSimulator(0);
+    EXPECT_TRUE(waitFor([&] { return world.item("notificationText") != nullptr; }, kConnectLimitMs));
+    EXPECT_EQ(text("notificationText"), "Lost connection to Stage left");
+    EXPECT_NE(world.item("welcomeView"), nullptr);
+}
+
+// The prompt takes the keys at once, and says when the device refused what was sent.
 TEST_F(MainWindowTest, AProtectedDeviceIsCoveredUntilTheRightPasswordIsGiven) {
     const auto id = world.addSimulator("roaster", "s3cret");
     ASSERT_FALSE(id.empty());
@@ -98,21 +192,26 @@ TEST_F(MainWindowTest, AProtectedDeviceIsCoveredUntilTheRightPasswordIsGiven) {
     ASSERT_NE(prompt, nullptr) << "the prompt never showed";
     EXPECT_EQ(text("passwordDeviceId"), QString::fromStdString(id));  // never the alias
     EXPECT_GT(world.number("passwordOverlay", "opacity"), 0);
+    EXPECT_EQ(world.item("passwordWrong"), nullptr);
+    // The device's controls are out of the keyboard's reach too.
+    EXPECT_FALSE(world.item("folderView", false)->isEnabled());
 
-    // A wrong password leaves the prompt where it is.
-    world.tap(world.item("passwordField"));
+    // A wrong password, typed without a click and sent with Enter.
     world.typeText("wrong");
-    world.tap(world.item("passwordSend"));
-    world.settle(2500);
+    QTest::keyClick(world.window(), Qt::Key_Return);
+    EXPECT_EQ(world.core().storageEngine().getPassword(id), "wrong");
+    EXPECT_TRUE(waitFor([&] { return world.item("passwordWrong") != nullptr; }, kConnectLimitMs));
+    EXPECT_EQ(text("passwordWrong"), "Wrong password");
     EXPECT_FALSE(world.core().connectionSet().isSecure(id));
     EXPECT_NE(world.item("passwordPopup"), nullptr);
 
     auto* field = world.item("passwordField");
     ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus());
     field->setProperty("text", QString());
-    world.tap(field);
     world.typeText("s3cret");
     world.tap(world.item("passwordSend"));
+    EXPECT_EQ(world.item("passwordWrong"), nullptr);  // a new try starts without the word
     EXPECT_TRUE(waitFor([&] { return world.core().connectionSet().isSecure(id); }, kConnectLimitMs));
     EXPECT_TRUE(waitFor([&] { return world.item("passwordPopup") == nullptr; }, 5000));
     EXPECT_TRUE(waitFor([&] { return world.item("passwordOverlay") == nullptr; }, 5000));
@@ -193,10 +292,8 @@ TEST_F(MainWindowTest, StrangeNamesAndAnUnreachableLogoBreakNothing) {
     fixture.close();
 
     world.resize(412, 800);
-    const auto id = world.addSimulator(fixture.fileName());
+    const auto id = world.connectSimulator(fixture.fileName());
     ASSERT_FALSE(id.empty());
-    world.core().connectionSupervisor().requestConnection(id);
-    ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
     world.settle(800);
 
     auto* title = world.item("headerTitle");

@@ -2,6 +2,8 @@
 
 #include "links/ioxsocket_communication_interface.h"
 #include "session/application_core.h"
+#include "session/connection_supervisor.h"
+#include "session/connections_set.h"
 #include "ui/ui_context.h"
 
 #include <QQmlComponent>
@@ -46,6 +48,11 @@ UiWorld::UiWorld() {
         resize(1280, 800);
         if (!QTest::qWaitForWindowExposed(window_.get())) window_.reset();
     }
+    if (window_) {
+        // As on a desktop, the window has the keyboard from the start.
+        window_->requestActivate();
+        if (!QTest::qWaitForWindowActive(window_.get())) window_.reset();
+    }
 }
 
 UiWorld::~UiWorld() {
@@ -58,15 +65,16 @@ UiWorld::~UiWorld() {
 
 const QStringList& UiWorld::qmlWarnings() const { return warnings; }
 
-int UiWorld::startSimulator(const QString& fixture, const QString& password) {
+int UiWorld::startSimulator(const QString& fixture, const QString& password, const QStringList& options) {
     QStringList arguments{"--tcp", "127.0.0.1:0", "--fixture", fixture};
     if (!password.isEmpty()) arguments << "--password" << password;
+    arguments << options;
     simulators_.push_back(std::make_unique<DevsimProcess>(QStringLiteral(FERLO_DEVSIM_PROGRAM), arguments));
     return simulators_.back()->tcpPort();
 }
 
-std::string UiWorld::addSimulator(const QString& fixture, const QString& password) {
-    const int port = startSimulator(fixture, password);
+std::string UiWorld::addSimulator(const QString& fixture, const QString& password, const QStringList& options) {
+    const int port = startSimulator(fixture, password, options);
     if (port == 0) return {};
     std::string physicalID;
     bool finished = false;
@@ -78,6 +86,14 @@ std::string UiWorld::addSimulator(const QString& fixture, const QString& passwor
     waitFor([&] { return finished; }, 10000);
     app_->networkLink()->tcpIpTasks();
     return physicalID;
+}
+
+std::string UiWorld::connectSimulator(const QString& fixture, const QString& password, const QStringList& options) {
+    const std::string id = addSimulator(fixture, password, options);
+    if (id.empty()) return {};
+    core().connectionSupervisor().requestConnection(id);
+    if (!waitFor([&] { return core().connectionSet().isBrowsed(id); }, 20000)) return {};
+    return id;
 }
 
 void UiWorld::killSimulator(std::size_t index) { simulators_.at(index)->kill(); }
@@ -96,6 +112,14 @@ QQuickItem* findItem(QQuickItem* from, const QString& objectName, bool visibleOn
 }
 
 }  // namespace
+
+QQuickItem* UiWorld::find(QQuickItem* root, const QString& objectName) {
+    if (!root) return nullptr;
+    for (auto* child : root->childItems()) {
+        if (auto* found = findItem(child, objectName, true)) return found;
+    }
+    return nullptr;
+}
 
 QQuickItem* UiWorld::item(const QString& objectName, bool visibleOnly) const {
     if (!window_) return nullptr;
@@ -145,6 +169,21 @@ void UiWorld::longPress(QQuickItem* target) {
     QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::qWait(1200);
     QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle(50);
+}
+
+void UiWorld::dragRight(QQuickItem* target, int steps, int pixels) {
+    if (!target) {
+        ADD_FAILURE() << "nothing to drag";
+        return;
+    }
+    QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 0; i < steps; ++i) {
+        at += QPoint(pixels, 0);
+        QTest::mouseMove(window_.get(), at, 16);
+    }
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, at);
     settle(50);
 }
 

@@ -28,10 +28,14 @@ public:
     UiWorld(const UiWorld&) = delete;
     UiWorld& operator=(const UiWorld&) = delete;
 
-    // Starts a simulated device on a loopback port; the port, 0 when it did not start.
-    int startSimulator(const QString& fixture, const QString& password = {});
+    // Starts a simulated device on a loopback port; the port, 0 when it did not
+    // start. `options` go to ferlo-devsim as they are (e.g. --device-id TEXT).
+    int startSimulator(const QString& fixture, const QString& password = {}, const QStringList& options = {});
     // Starts a simulated device and adds it by address; its physical identifier.
-    std::string addSimulator(const QString& fixture, const QString& password = {});
+    std::string addSimulator(const QString& fixture, const QString& password = {}, const QStringList& options = {});
+    // Starts a simulated device, adds it and asks for its connection; its
+    // physical identifier once its tree is built, "" when that takes over 20 s.
+    std::string connectSimulator(const QString& fixture, const QString& password = {}, const QStringList& options = {});
     void killSimulator(std::size_t index);
 
     FerloApplication& app() { return *app_; }
@@ -43,6 +47,9 @@ public:
     // drawers and popups included; none when there is none or it is hidden
     // and `visibleOnly` is set.
     QQuickItem* item(const QString& objectName, bool visibleOnly = true) const;
+    // The visible item of that objectName below `root` (made by loaders or not;
+    // pop-ups, which live elsewhere, excluded); none when there is none.
+    static QQuickItem* find(QQuickItem* root, const QString& objectName);
     // A numeric property of an item; -1 when there is no such item.
     double number(const QString& objectName, const char* property, bool visibleOnly = true) const;
 
@@ -55,6 +62,9 @@ public:
     void resize(int width, int height);
     void tap(QQuickItem* item);
     void longPress(QQuickItem* item);
+    // Presses an item (a slider's handle) in its centre, moves it to the right
+    // in `steps` moves of `pixels`, and lets go.
+    void dragRight(QQuickItem* item, int steps, int pixels);
     void typeText(const QString& text);
     // Lets animations and pending redraws run for `ms` of real time.
     void settle(int ms = 400);

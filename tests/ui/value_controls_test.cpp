@@ -26,7 +26,6 @@
 namespace ferlo::testing {
 namespace {
 
-constexpr int kConnectLimitMs = 20000;
 constexpr int kAnswerLimitMs = 5000;
 
 class ValueControlsTest : public ::testing::Test {
@@ -35,10 +34,8 @@ protected:
         ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
         // Writes of earlier tests to the same nodes must not count here.
         ferlo::debugRows().clear();
-        id = world.addSimulator("amp");
+        id = world.connectSimulator("amp");
         ASSERT_FALSE(id.empty());
-        world.core().connectionSupervisor().requestConnection(id);
-        ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle();
     }
     void TearDown() override {
@@ -60,14 +57,7 @@ protected:
     }
 
     // An item of the control's own tree (pop-ups excluded), by objectName.
-    static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (!root) return nullptr;
-        for (QQuickItem* child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible()) return child;
-            if (auto* inner = find(child, name)) return inner;
-        }
-        return nullptr;
-    }
+    static QQuickItem* find(QQuickItem* root, const QString& name) { return UiWorld::find(root, name); }
 
     template <typename T>
     T* node(const std::string& path) {
@@ -106,13 +96,7 @@ TEST_F(ValueControlsTest, DraggingTheSliderWritesSixDecimalsAndShowsTheAnswer) {
     ASSERT_TRUE(handle && slider);
     EXPECT_NEAR(slider->property("value").toDouble(), 0.5, 1e-9);
 
-    QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-    QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 8; ++i) {
-        at += QPoint(8, 0);
-        QTest::mouseMove(world.window(), at, 16);
-    }
-    QTest::mouseRelease(world.window(), Qt::LeftButton, Qt::NoModifier, at);
+    world.dragRight(handle, 8, 8);
     ASSERT_TRUE(waitFor([&] { return !sent(writePrefix(path)).empty(); }, kAnswerLimitMs));
     world.settle(100);
 
@@ -135,40 +119,54 @@ TEST_F(ValueControlsTest, DraggingTheSliderWritesSixDecimalsAndShowsTheAnswer) {
     EXPECT_NEAR(slider->property("value").toDouble(), written / 100, 1e-6);
 }
 
-TEST_F(ValueControlsTest, TypedValueIsWrittenOnLeavingTheField) {
+// Typed values go out on Enter or when the user clicks elsewhere on the page
+// (the card's title takes no focus); the field then shows the node's value,
+// and goes on following it: a slider drag right after an edit shows at once.
+TEST_F(ValueControlsTest, TypedValueIsWrittenOnEnterOrAClickElsewhereAndTheFieldFollowsTheNode) {
     const std::string path = "root\\app\\chain\\drive\\gain";  // 0..10, one decimal
     auto* control = create("NodeFloatDrawer", path);
     auto* field = find(control, "floatValueField");
-    // Somewhere else to go: leaving the field submits what was typed.
-    auto* elsewhere = createQml("TextField { x: 24; y: 200; width: 200 }");
-    ASSERT_TRUE(field && elsewhere);
+    auto* title = find(control, "parameterTitle");
+    ASSERT_TRUE(field && title);
     EXPECT_EQ(textOf(field), "4.5");
 
     struct Case {
         const char* typed;
+        bool enter;           // else a click on the card's title
         const char* written;  // "" when nothing may be sent
-        const char* shown;  // what was typed stays a moment; a refused text gives way to the value
+        const char* shown;    // the node's value text once the field is left
     };
     const Case cases[] = {
-        {"7.3", R"({"value":7.300000})", "7.3"},
-        {"12", R"({"value":10.000000})", "12"},  // clamped to the range
-        {"loud", "", "10.0"},
+        {"7.3", true, R"({"value":7.300000})", "7.3"},
+        {"12", false, R"({"value":10.000000})", "10.0"},  // clamped to the range
+        {"loud", true, "", "10.0"},
+        {"2", false, R"({"value":2.000000})", "2.0"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         const auto before = sent(writePrefix(path)).size();
         world.tap(field);
         QTest::keyClick(world.window(), Qt::Key_A, Qt::ControlModifier);
         for (const char* k = c.typed; *k; ++k) QTest::keyClick(world.window(), *k);
-        world.tap(elsewhere);
+        if (c.enter) QTest::keyClick(world.window(), Qt::Key_Return);
+        else world.tap(title);
         if (std::string(c.written).empty()) {
             world.settle(200);
-            EXPECT_EQ(sent(writePrefix(path)).size(), before) << c.typed;
+            EXPECT_EQ(sent(writePrefix(path)).size(), before);
         } else {
-            ASSERT_TRUE(waitFor([&] { return sent(writePrefix(path)).size() > before; }, kAnswerLimitMs)) << c.typed;
+            ASSERT_TRUE(waitFor([&] { return sent(writePrefix(path)).size() > before; }, kAnswerLimitMs));
             EXPECT_EQ(sent(writePrefix(path)).back(), writePrefix(path) + c.written);
         }
-        EXPECT_EQ(textOf(field), c.shown) << c.typed;
+        world.tap(title);
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_EQ(textOf(field), c.shown);
     }
+
+    // Right after an edit the field follows the slider.
+    world.dragRight(find(control, "floatSliderHandle"), 6, 10);
+    auto* gain = node<NodeFloat>(path);
+    EXPECT_GT(gain->getActualValue(), 2.0);
+    EXPECT_EQ(textOf(field).toStdString(), gain->toValueString());
 }
 
 TEST_F(ValueControlsTest, StepButtonsAndMenuDefault) {
@@ -244,7 +242,7 @@ TEST_F(ValueControlsTest, ChoosingFromThePopupWritesTheOption) {
     ASSERT_TRUE(waitFor([&] { return !sent(writePrefix(path)).empty(); }, kAnswerLimitMs));
     EXPECT_EQ(sent(writePrefix(path)).back(), writePrefix(path) + R"({"value":"Fuzz"})");
     EXPECT_EQ(textOf(find(control, "enumValue")), "Fuzz");
-    EXPECT_EQ(world.item("enumOptionsPopup"), nullptr);
+    EXPECT_EQ(world.item("enumOption_0"), nullptr);  // the list closed
 }
 
 TEST_F(ValueControlsTest, PreviousAndNextWrapAround) {

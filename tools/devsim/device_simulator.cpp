@@ -126,6 +126,9 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
         lock->value.clear();
         lock->def.clear();
     }
+    if (options_.deviceId) {
+        if (auto* id = dynamic_cast<NodeItem*>(tree_->getNodeFromPath(kIdPath))) id->value = *options_.deviceId;
+    }
     for (const auto& node : tree_->allNodes)
         if (dynamic_cast<NodeFloat*>(node.get()) && !startsWith(node->name, "_")) churnPaths_.push_back(node->getPath());
     if (options_.liveInterval > 0) {

@@ -22,6 +22,9 @@ class NodesSystem;
 struct SimulatorOptions {
     // The lock password; "" leaves the device unprotected.
     std::string password;
+    // Replaces the fixture's root\sys\_id, from which the links derive the
+    // physical identifier: two simulators of one fixture become two devices.
+    std::optional<std::string> deviceId;
     // Drives the moving values (meters, tuner, roaster).
     std::uint64_t seed = 1;
     // Live values move every `liveInterval` ms of clock time; with 0 they move

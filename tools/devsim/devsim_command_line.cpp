@@ -87,6 +87,9 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto text = value();
             ok = text && !text->empty();
             if (ok) result.passwordFile = *text;
+        } else if (option == "--device-id") {
+            result.deviceId = value();
+            ok = result.deviceId && !result.deviceId->empty();
         } else if (option == "--seed") {
             const auto text = value();
             const auto number = text ? parseWhole<std::uint64_t>(*text) : std::nullopt;
@@ -196,6 +199,12 @@ Device:
   --password TEXT          lock the device with this password
   --password-file FILE     the same, read from the file's first line (keeps the
                            password out of the process list)
+  --device-id TEXT         the device identifier root\sys\_id in place of the
+                           fixture's. The links derive the physical
+                           identifier from it (16 characters, then twelve
+                           hexadecimal digits, e.g. FERLO-FX50-HW2-A3C71BF4A2E20),
+                           so two simulators of one fixture given different
+                           identifiers are two devices to the application
   --seed N                 seed of the moving values and the garbage (default 1)
   --live-interval MS       move meters, tuner and roaster every MS ms of real
                            time (default 200); 0 moves them one second's worth

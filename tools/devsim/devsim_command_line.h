@@ -20,6 +20,8 @@ struct DevsimCommandLine {
     std::string fixture = "amp";  // "amp", "roaster" or a file path
     std::optional<std::string> password;
     std::string passwordFile;
+    // --device-id: the device's root\sys\_id instead of the fixture's.
+    std::optional<std::string> deviceId;
     bool stdio = false;
     // --tcp: serve on this address; port 0 takes any free port.
     bool tcp = false;

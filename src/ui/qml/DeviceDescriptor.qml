@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Ferlo
 
 // One device of the list: its state at a glance, its links, its favourite
-// mark; tap to connect or show it, press long to disconnect.
+// mark; tap to connect or show it, press long (or right-click) to disconnect.
 ItemDelegate {
     id: row
     objectName: "deviceRow_" + devicePhysicalId
@@ -47,6 +47,26 @@ ItemDelegate {
     padding: 0
     onClicked: tap()
     onPressAndHold: longPress()
+    // A row is a stop of the Tab order too: Enter taps it, the menu key presses it long.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
+    Keys.onMenuPressed: longPress()
+
+    // A desktop's long press: a right-click. Its press is taken here, so that
+    // the row's own click does not follow it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: row.longPress()
+    }
+
+    FocusRing {
+        anchors.margins: 2
+        shown: row.visualFocus
+        scheme: row.scheme
+        radius: 8
+    }
 
     background: Rectangle {
         color: row.hovered ? Qt.rgba(row.scheme.primary.r, row.scheme.primary.g, row.scheme.primary.b, 0.08)

@@ -30,6 +30,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Under the password prompt the keyboard does not reach the device either.
+        enabled: view.secure
 
         AppHeaderModule {
             Layout.fillWidth: true
@@ -81,6 +83,31 @@ Item {
                 Layout.preferredWidth: view.infoPaneWidth
                 Layout.fillHeight: true
             }
+        }
+    }
+
+    // Keeps the control that has the keyboard's focus in sight.
+    function isInside(item, container) {
+        for (let at = item; at; at = at.parent) {
+            if (at === container)
+                return true
+        }
+        return false
+    }
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            const item = view.Window.activeFocusItem
+            if (!item || !view.isInside(item, folderContent))
+                return
+            const area = item.mapToItem(folderView.contentItem, 0, 0, item.width, item.height)
+            const top = area.y - 8
+            const bottom = area.y + area.height + 8
+            if (top < folderView.contentY)
+                folderView.contentY = Math.max(0, top)
+            else if (bottom > folderView.contentY + folderView.height)
+                folderView.contentY = Math.max(0, Math.min(bottom - folderView.height,
+                                                           folderView.contentHeight - folderView.height))
         }
     }
 

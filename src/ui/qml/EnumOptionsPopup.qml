@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Ferlo
 
 // The list of an enumeration's options, the shown one marked; a tap on a row
-// reports it through `picked(option)` and closes the list.
+// reports it through `picked(option)` and closes the list. From the keyboard
+// the arrows move a mark and Space or Enter picks the marked row; Escape
+// closes. Focus goes back to `returnFocus` when one is given.
 Popup {
     id: popup
     objectName: "enumOptionsPopup"
@@ -11,8 +13,14 @@ Popup {
     property var options: []
     property string selected
     property var scheme: Theme.scheme
+    property Item returnFocus: null
 
     signal picked(string option)
+
+    function pick(option) {
+        close()
+        picked(option)
+    }
 
     modal: true
     focus: true
@@ -30,11 +38,26 @@ Popup {
     contentItem: ListView {
         id: list
         clip: true
+        focus: true
         model: popup.options
         boundsBehavior: Flickable.StopAtBounds
-        // The shown option in view when the list opens.
-        currentIndex: popup.options.indexOf(popup.selected)
-        highlightFollowsCurrentItem: false
+        highlightMoveDuration: 0
+        highlight: Rectangle {
+            objectName: "keyboardMark"
+            visible: list.activeFocus
+            radius: 8
+            color: "transparent"
+            border.width: 2
+            border.color: popup.scheme.primary
+        }
+
+        Keys.onPressed: event => {
+            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                return
+            if (list.currentIndex >= 0)
+                popup.pick(popup.options[list.currentIndex])
+            event.accepted = true
+        }
 
         delegate: MenuListItemElement {
             required property string modelData
@@ -46,13 +69,21 @@ Popup {
             scheme: popup.scheme
 
             TapHandler {
-                onTapped: {
-                    popup.close()
-                    popup.picked(parent.label)
-                }
+                onTapped: popup.pick(parent.label)
             }
         }
     }
 
-    onOpened: if (list.currentIndex >= 0) list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+    // The shown option marked and in view when the list opens.
+    onOpened: {
+        list.currentIndex = popup.options.indexOf(popup.selected)
+        if (list.currentIndex >= 0)
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        list.forceActiveFocus()
+    }
+    onClosed: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        returnFocus = null
+    }
 }

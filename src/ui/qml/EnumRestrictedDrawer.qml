@@ -50,6 +50,7 @@ Item {
                 scheme: theme.scheme
                 iconName: "chevron_left"
                 Accessible.name: Screens.texts.previousOption
+                focusPolicy: Qt.NoFocus  // the value's arrow keys do it
                 onClicked: model.previous()
             }
 
@@ -80,6 +81,17 @@ Item {
                     onTapped: optionsPopup.open()
                 }
 
+                FocusStop {
+                    id: faceStop
+                    scheme: theme.scheme
+                    steps: true
+                    onActivated: {
+                        optionsPopup.returnFocus = faceStop
+                        optionsPopup.open()
+                    }
+                    onStepped: direction => direction < 0 ? model.previous() : model.next()
+                }
+
                 EnumOptionsPopup {
                     id: optionsPopup
                     y: box.height
@@ -96,6 +108,7 @@ Item {
                 scheme: theme.scheme
                 iconName: "chevron_right"
                 Accessible.name: Screens.texts.nextOption
+                focusPolicy: Qt.NoFocus
                 onClicked: model.next()
             }
         }

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import Ferlo
 
 // A one-line field for a value the device may change while the user types.
-// It never overwrites what is being typed; the text is submitted when the
-// field loses focus (`submitAction(text)` returns whether it was taken), and
-// for 5 seconds after that the device's echo does not replace it.
+// It never overwrites what is being typed. Enter (either key) submits and
+// shows the value that came of it, Escape drops what was typed, and leaving
+// the field (Tab, a click elsewhere) submits too: `submitAction(text)` returns
+// whether it was taken. Without focus the field shows the value from outside.
 TextField {
     id: field
 
-    // The value from outside (the device's), shown whenever the field may.
+    // The value from outside (the device's).
     property string value
     property var submitAction: null
     property bool obscureText: false
@@ -17,9 +18,15 @@ TextField {
     property string unit
     property var scheme: Theme.scheme
 
-    function redraw() {
-        if (!activeFocus && entry.showsOutsideValue())
-            text = value
+    function submit(typed) {
+        const accepted = typeof submitAction === "function" ? submitAction(typed) : true
+        return accepted !== false
+    }
+
+    // Focus stays; the value as it is now, ready to be typed over.
+    function showValueForEditing() {
+        text = entry.editText(value, unit)
+        selectAll()
     }
 
     horizontalAlignment: textAlign
@@ -33,23 +40,30 @@ TextField {
     placeholderTextColor: scheme.onSurfaceVariant
 
     Component.onCompleted: text = value
-    onValueChanged: redraw()
+    onValueChanged: if (!activeFocus) text = value
 
     onActiveFocusChanged: {
         if (activeFocus) {
-            if (unit !== "")
-                text = entry.enter(text, unit)
+            text = entry.enter(text, unit)
             return
         }
-        text = entry.leave(text)
-        const accepted = typeof submitAction === "function" ? submitAction(text) : true
-        if (accepted === false)
-            text = value
-        redraw()
+        const typed = entry.leave(text)
+        if (typeof typed === "string")
+            submit(typed)
+        text = value
+    }
+
+    onTextEdited: entry.edited()
+    onAccepted: {
+        submit(entry.commit(text))
+        showValueForEditing()
+    }
+    Keys.onEscapePressed: {
+        entry.revert()
+        showValueForEditing()
     }
 
     FocusedTextModel {
         id: entry
-        onRedrawDue: field.redraw()
     }
 }

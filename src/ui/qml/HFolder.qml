@@ -20,6 +20,9 @@ Item {
 
     signal select()
 
+    // The keyboard is on this tab: the strip brings it into view.
+    readonly property bool keyboardFocus: iconStop.activeFocus || standardStop.activeFocus
+
     TabModel {
         id: model
         physicalId: tab.physicalId
@@ -93,6 +96,12 @@ Item {
                     onClicked: tab.run(model.tapGesture(tab.selected))
                     onPressAndHold: tab.run(model.longPressGesture())
                 }
+
+                FocusStop {
+                    id: iconStop
+                    scheme: tab.scheme
+                    onActivated: tab.run(model.tapGesture(tab.selected))
+                }
             }
             Rectangle {
                 width: 8
@@ -118,6 +127,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "tabUnderline"
             anchors.bottom: parent.bottom
             anchors.horizontalCenter: chain.horizontalCenter
             width: 32
@@ -151,6 +161,13 @@ Item {
                 onTapped: tab.select()
             }
 
+            FocusStop {
+                id: standardStop
+                scheme: tab.scheme
+                radius: 12
+                onActivated: tab.select()
+            }
+
             RowLayout {
                 id: standardRow
                 anchors.centerIn: parent
@@ -162,6 +179,7 @@ Item {
                     scheme: tab.scheme
                 }
                 Label {
+                    objectName: "tabTitle"
                     Layout.minimumWidth: 40
                     horizontalAlignment: Text.AlignHCenter
                     text: model.title

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Ferlo
 
-// A round, flat button showing one symbol of the icon font.
+// A round, flat button showing one symbol of the icon font. The keyboard
+// reaches it with Tab and presses it with Space or Enter.
 AbstractButton {
     id: button
 
@@ -14,6 +15,15 @@ AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     hoverEnabled: true
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        shown: button.visualFocus
+        scheme: button.scheme
+        radius: width / 2
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -6,7 +6,9 @@ import Ferlo
 // The face of a list selector: the selected entry on one line, scrolling when
 // too long; a tap opens a pop-up with one row per named entry (the selected
 // one marked) and reports the chosen name. The previous/next buttons are the
-// controls' own.
+// controls' own; the keyboard's arrows on the face ask for them through
+// `stepped(direction)`, Space or Enter opens the list, where the arrows move a
+// mark and Space or Enter chooses.
 Rectangle {
     id: selector
     objectName: "listSelectorFace"
@@ -21,6 +23,12 @@ Rectangle {
     property real textSize: 15
 
     signal entryChosen(string name)
+    signal stepped(int direction)
+
+    function choose(name) {
+        popup.close()
+        selector.entryChosen(name)
+    }
 
     implicitWidth: 116
     implicitHeight: 36
@@ -51,6 +59,18 @@ Rectangle {
         onTapped: popup.open()
     }
 
+    FocusStop {
+        id: faceStop
+        enabled: selector.selectable
+        scheme: selector.scheme
+        steps: true
+        onActivated: {
+            popup.returnFocus = true
+            popup.open()
+        }
+        onStepped: direction => selector.stepped(direction)
+    }
+
     Popup {
         id: popup
         objectName: "listSelectorPopup"
@@ -59,15 +79,21 @@ Rectangle {
         width: Math.min(360, (parent ? parent.width : 360) - 48)
         height: Math.min(list.contentHeight + 16, (parent ? parent.height : 480) * 0.8)
         modal: true
+        focus: true
         padding: 8
-        // The selected row in view at once.
+        // Opened from the keyboard: the focus comes back to the face.
+        property bool returnFocus: false
+        // The selected row marked and in view at once.
         onOpened: {
-            for (let i = 0; i < selector.rows.length; ++i) {
-                if (selector.rows[i].selected) {
-                    list.positionViewAtIndex(i, ListView.Center)
-                    break
-                }
-            }
+            list.currentIndex = selector.rows.findIndex(row => row.selected)
+            if (list.currentIndex >= 0)
+                list.positionViewAtIndex(list.currentIndex, ListView.Center)
+            list.forceActiveFocus()
+        }
+        onClosed: {
+            if (returnFocus)
+                faceStop.forceActiveFocus()
+            returnFocus = false
         }
 
         background: Rectangle {
@@ -82,6 +108,24 @@ Rectangle {
             clip: true
             model: selector.rows
             boundsBehavior: Flickable.StopAtBounds
+            focus: true
+            highlightMoveDuration: 0
+            highlight: Rectangle {
+                objectName: "keyboardMark"
+                visible: list.activeFocus
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: selector.scheme.primary
+            }
+
+            Keys.onPressed: event => {
+                if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                    return
+                if (list.currentIndex >= 0)
+                    selector.choose(selector.rows[list.currentIndex].name)
+                event.accepted = true
+            }
 
             delegate: MenuListItemElement {
                 required property var modelData
@@ -93,10 +137,7 @@ Rectangle {
                 scheme: selector.scheme
 
                 TapHandler {
-                    onTapped: {
-                        popup.close()
-                        selector.entryChosen(modelData.name)
-                    }
+                    onTapped: selector.choose(modelData.name)
                 }
             }
         }

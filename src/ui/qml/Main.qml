@@ -13,7 +13,7 @@ ApplicationWindow {
     height: 720
     minimumWidth: 320
     minimumHeight: 400
-    title: "ferlo_control"
+    title: Screens.texts.appTitle
     visible: false
     color: Theme.scheme.surface
     palette.window: Theme.scheme.surface

@@ -15,6 +15,7 @@ Item {
         width: page.width
         onOpenStartDrawer: startDrawer.open()
         onCloseStartDrawer: startDrawer.close()
+        onDeviceLost: text => page.ApplicationWindow.window.showNotification(text, "link_off")
         onLayoutChanged: {
             if (!hasStartDrawer && startDrawer.opened)
                 startDrawer.close()
@@ -111,6 +112,11 @@ Item {
             color: Theme.scheme.onPrimaryContainer
         }
         onClicked: startDrawer.open()
+
+        FocusRing {
+            shown: parent.visualFocus
+            radius: 18
+        }
     }
 
     Drawer {

@@ -40,7 +40,7 @@ Item {
             visible: strip.hasInputs
             Layout.fillHeight: true
             Layout.preferredWidth: strip.hasOutputs ? strip.width / 2 : strip.width
-            label: "IN"
+            label: Screens.texts.metersIn
             group: meters.inputs
             model: meters
             scheme: strip.scheme
@@ -53,7 +53,7 @@ Item {
             visible: strip.hasOutputs
             Layout.fillHeight: true
             Layout.fillWidth: true
-            label: "OUT"
+            label: Screens.texts.metersOut
             group: meters.outputs
             model: meters
             scheme: strip.scheme

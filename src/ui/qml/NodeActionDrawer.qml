@@ -96,7 +96,7 @@ Item {
 
                     Label {
                         anchors.centerIn: parent
-                        text: "?"
+                        text: Screens.texts.confirmationMark
                         font.pixelSize: 11
                         font.weight: Font.Bold
                         color: theme.scheme.onPrimary

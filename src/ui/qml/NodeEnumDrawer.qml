@@ -93,6 +93,7 @@ Item {
                 scheme: theme.scheme
                 iconName: "chevron_left"
                 Accessible.name: Screens.texts.previousOption
+                focusPolicy: Qt.NoFocus  // the value's arrow keys do it
                 onClicked: model.previous()
             }
 
@@ -125,6 +126,17 @@ Item {
                     onTapped: optionsPopup.open()
                 }
 
+                FocusStop {
+                    id: faceStop
+                    scheme: theme.scheme
+                    steps: true
+                    onActivated: {
+                        optionsPopup.returnFocus = faceStop
+                        optionsPopup.open()
+                    }
+                    onStepped: direction => direction < 0 ? model.previous() : model.next()
+                }
+
                 EnumOptionsPopup {
                     id: optionsPopup
                     y: face.height
@@ -140,6 +152,7 @@ Item {
                 scheme: theme.scheme
                 iconName: "chevron_right"
                 Accessible.name: Screens.texts.nextOption
+                focusPolicy: Qt.NoFocus
                 onClicked: model.next()
             }
         }

@@ -103,6 +103,7 @@ Item {
             SquaredPushButton {
                 objectName: "floatStepDown"
                 visible: root.stepButtons
+                tabStop: false  // the slider's arrow keys step
                 scheme: theme.scheme
                 icon: "remove"
                 Accessible.name: Screens.texts.decreaseValue
@@ -120,6 +121,16 @@ Item {
                 // The model's position, the pending value included: shown at once.
                 value: model.position
                 onMoved: model.moveSlider(position)
+                // An arrow key is one step, as on the step buttons: a hundredth of the travel.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Left || event.key === Qt.Key_Down)
+                        model.step(-1)
+                    else if (event.key === Qt.Key_Right || event.key === Qt.Key_Up)
+                        model.step(1)
+                    else
+                        return
+                    event.accepted = true
+                }
 
                 background: Rectangle {
                     x: slider.leftPadding
@@ -147,12 +158,19 @@ Item {
                     color: theme.scheme.primary
                     border.width: slider.pressed ? 3 : 0
                     border.color: theme.scheme.primaryContainer
+
+                    FocusRing {
+                        shown: slider.visualFocus
+                        scheme: theme.scheme
+                        radius: width / 2
+                    }
                 }
             }
 
             SquaredPushButton {
                 objectName: "floatStepUp"
                 visible: root.stepButtons
+                tabStop: false
                 scheme: theme.scheme
                 icon: "add"
                 Accessible.name: Screens.texts.increaseValue

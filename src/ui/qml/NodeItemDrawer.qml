@@ -20,7 +20,7 @@ Item {
         path: root.path
     }
 
-    Loader {
+    BoundLoader {
         id: loader
         width: root.width
         // A drawer not part of this build yet draws nothing rather than failing to load.
@@ -28,10 +28,6 @@ Item {
                                       ? Qt.resolvedUrl(model.source) : ""
         active: wanted.toString() !== ""
         source: wanted
-        onLoaded: {
-            item.physicalId = Qt.binding(() => root.physicalId)
-            item.path = Qt.binding(() => root.path)
-            item.scheme = Qt.binding(() => root.scheme)
-        }
+        properties: ({physicalId: root.physicalId, path: root.path, scheme: root.scheme})
     }
 }

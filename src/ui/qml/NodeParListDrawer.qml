@@ -48,6 +48,7 @@ Item {
 
                             IconButton {
                                 objectName: "listSelectorPrevious"
+                                focusPolicy: Qt.NoFocus  // the face's arrow keys do it
                                 iconName: "chevron_left"
                                 scheme: theme.scheme
                                 onClicked: control.previous()
@@ -59,9 +60,11 @@ Item {
                                 text: control.faceText
                                 rows: control.rows
                                 onEntryChosen: name => control.chooseEntry(name)
+                                onStepped: direction => direction < 0 ? control.previous() : control.next()
                             }
                             IconButton {
                                 objectName: "listSelectorNext"
+                                focusPolicy: Qt.NoFocus
                                 iconName: "chevron_right"
                                 scheme: theme.scheme
                                 onClicked: control.next()

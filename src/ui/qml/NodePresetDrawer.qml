@@ -75,7 +75,7 @@ Item {
 
                                 Label {
                                     objectName: "presetDescription"
-                                    text: control.description !== "" ? control.description : "--"
+                                    text: control.description !== "" ? control.description : Screens.texts.noValue
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -102,11 +102,13 @@ Item {
                                 rows: control.rows
                                 selectable: root.selectEnabled
                                 onEntryChosen: name => control.chooseEntry(name)
+                                onStepped: direction => direction < 0 ? control.previous() : control.next()
                             }
                         }
 
                         IconButton {
                             objectName: "listSelectorPrevious"
+                            focusPolicy: Qt.NoFocus  // the face's arrow keys do it
                             iconName: "chevron_left"
                             scheme: card.scheme
                             enabled: root.selectEnabled
@@ -114,6 +116,7 @@ Item {
                         }
                         IconButton {
                             objectName: "listSelectorNext"
+                            focusPolicy: Qt.NoFocus
                             iconName: "chevron_right"
                             scheme: card.scheme
                             enabled: root.selectEnabled

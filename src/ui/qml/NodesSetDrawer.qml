@@ -48,11 +48,11 @@ Item {
                 physicalId: set.physicalId
                 enablerPaths: modelData.enablers
                 content: Component {
-                    Loader {
-                        Component.onCompleted: setSource(disabler.modelData.file, {
-                            physicalId: set.physicalId, path: disabler.modelData.path,
-                            scheme: folderTheme.scheme
+                    BoundLoader {
+                        properties: ({
+                            physicalId: set.physicalId, path: disabler.modelData.path, scheme: folderTheme.scheme
                         })
+                        Component.onCompleted: load(disabler.modelData.file)
                     }
                 }
             }

@@ -46,13 +46,14 @@ ColumnLayout {
 
             Component {
                 id: nestedStructure
-                Loader {
-                    // The same layout one level down: loaded by file, it may nest.
-                    Component.onCompleted: setSource("NodesStructureDrawer.qml", {
+                // The same layout one level down.
+                BoundLoader {
+                    properties: ({
                         physicalId: structure.physicalId, folderPath: part.modelData.folder,
                         level: part.modelData.level, startPath: part.modelData.start,
                         endPath: part.modelData.end, scheme: structure.scheme
                     })
+                    Component.onCompleted: load("NodesStructureDrawer.qml")
                 }
             }
 
@@ -60,10 +61,12 @@ ColumnLayout {
                 id: tabStrip
                 ShadedList {
                     objectName: "tabStrip"
-                    height: layout.stripHeight
+                    // What the column lays out: icon tabs need the whole 66 for their underline.
+                    implicitHeight: layout.stripHeight
                     model: layout.tabs
                     delegate: HFolder {
                         required property var modelData
+                        required property int index
                         physicalId: structure.physicalId
                         path: modelData.path
                         selected: layout.selectedTabs.indexOf(modelData.path) >= 0
@@ -71,6 +74,7 @@ ColumnLayout {
                         last: modelData.last
                         stripHasIcons: layout.stripHeight > 60
                         onSelect: layout.selectTab(modelData.path)
+                        onKeyboardFocusChanged: if (keyboardFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
                     }
                 }
             }
@@ -87,18 +91,13 @@ ColumnLayout {
                         Layout.leftMargin: 8
                         color: structure.scheme.outlineVariant
                     }
-                    Loader {
+                    BoundLoader {
                         Layout.fillWidth: true
+                        properties: ({physicalId: structure.physicalId, level: 0, scheme: structure.scheme})
                         // Made afresh for another selected tab.
                         property string folder: layout.contentFolder
-                        onFolderChanged: load()
-                        Component.onCompleted: load()
-                        function load() {
-                            setSource("NodesStructureDrawer.qml", {
-                                physicalId: structure.physicalId, folderPath: folder, level: 0,
-                                scheme: structure.scheme
-                            })
-                        }
+                        onFolderChanged: load("NodesStructureDrawer.qml", {folderPath: folder})
+                        Component.onCompleted: load("NodesStructureDrawer.qml", {folderPath: folder})
                     }
                 }
             }

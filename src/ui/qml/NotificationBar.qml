@@ -40,6 +40,7 @@ Popup {
             color: Theme.scheme.inverseOnSurface
         }
         Label {
+            objectName: "notificationText"
             width: bar.availableWidth - (bar.icon !== "" ? 30 : 0)
             text: bar.text
             textFormat: Text.PlainText

@@ -116,6 +116,7 @@ Item {
                                 restoreMode: Binding.RestoreNone
                             }
                             onMoved: control.moveHue(value)
+                            stepSize: 0.01  // an arrow key's step; drags do not snap
 
                             background: Item {
                                 implicitHeight: 40
@@ -148,6 +149,12 @@ Item {
                                 color: root.nodeColour
                                 border.width: 2
                                 border.color: root.cardScheme.surfaceContainerLowest
+
+                                FocusRing {
+                                    shown: slider.visualFocus
+                                    scheme: root.cardScheme
+                                    radius: width / 2
+                                }
                             }
                         }
                     }

@@ -44,7 +44,7 @@ Rectangle {
             height: parent.height
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.title + (card.valueText !== "" ? ": " : "")
+                text: card.title + (card.valueText !== "" ? Screens.texts.titleSeparator : "")
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: card.scheme.onSurfaceVariant
@@ -61,7 +61,7 @@ Rectangle {
                 objectName: "readOnlyValue"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.valueText !== "" ? card.valueText : "--"
+                text: card.valueText !== "" ? card.valueText : Screens.texts.noValue
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium

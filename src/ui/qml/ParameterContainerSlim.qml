@@ -40,7 +40,7 @@ Rectangle {
 
             Label {
                 objectName: "parameterTitle"
-                text: card.title + (card.textField ? ":" : "")
+                text: card.title + (card.textField ? Screens.texts.titleSeparator : "")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

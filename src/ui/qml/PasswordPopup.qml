@@ -23,6 +23,9 @@ Rectangle {
         promptModel.send(field.text)
     }
 
+    // Typing goes to the field at once.
+    Component.onCompleted: field.forceActiveFocus()
+
     implicitWidth: Math.min(320, maximumWidth)
     implicitHeight: Math.min(content.implicitHeight + 32, maximumHeight)
     radius: 16
@@ -84,6 +87,8 @@ Rectangle {
                     height: 48
                     radius: 12
                     color: prompt.scheme.surfaceContainerHighest
+                    border.width: field.activeFocus ? 2 : 0
+                    border.color: prompt.scheme.primary
 
                     RowLayout {
                         anchors.fill: parent
@@ -121,6 +126,17 @@ Rectangle {
                     opacity: promptModel.busy ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 333 } }
                 }
+            }
+
+            // Once the device has answered the password and is still locked.
+            Label {
+                objectName: "passwordWrong"
+                Layout.fillWidth: true
+                visible: promptModel.wrongPassword
+                text: Screens.texts.wrongPassword
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: prompt.scheme.error
             }
 
             Label {

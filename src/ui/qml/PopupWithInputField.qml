@@ -53,6 +53,12 @@ Dialog {
     component DialogButton: Button {
         id: dialogButton
         flat: true
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing {
+            shown: dialogButton.visualFocus
+            scheme: dialog.scheme
+        }
         contentItem: Label {
             text: dialogButton.text
             font.weight: Font.Medium

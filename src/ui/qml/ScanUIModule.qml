@@ -48,6 +48,14 @@ Rectangle {
                 implicitWidth: iconRow.implicitWidth + 12
                 implicitHeight: 40
                 onClicked: linksMenu.open()
+                Keys.onReturnPressed: linksMenu.open()
+                Keys.onEnterPressed: linksMenu.open()
+
+                FocusRing {
+                    shown: linksButton.visualFocus
+                    scheme: pane.scheme
+                    radius: 20
+                }
 
                 background: Rectangle {
                     radius: 20

@@ -4,7 +4,8 @@ import Ferlo
 
 // A square push button with an icon: a tap emits `press` (not while busy);
 // from the start of a long press to its release `repeat` follows every 67 ms.
-// While busy a progress bar fills the face.
+// While busy a progress bar fills the face. Tab reaches it (unless it is no
+// tab stop), Space and Enter press it.
 Item {
     id: button
 
@@ -14,6 +15,8 @@ Item {
     property color backgroundColour: scheme.surfaceContainerLowest
     property color iconColour: scheme.onSurfaceVariant
     property color borderColour: scheme.outlineVariant
+    // Buttons that only repeat what a focused neighbour's keys do need no stop of their own.
+    property bool tabStop: true
     // Held past the long-press threshold and not released yet.
     readonly property bool holding: tap.pressed && tap.longHeld
 
@@ -85,10 +88,19 @@ Item {
         property bool longHeld: false
 
         longPressThreshold: 0.5
+        // The press is the button's alone: a header or tab around it that
+        // reacts to taps must not take the same press.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onPressedChanged: if (pressed) longHeld = false
         onLongPressed: longHeld = true
         // A long press is no tap, whatever the release's timing says.
         onTapped: if (!button.busy && !longHeld) button.press()
+    }
+
+    FocusStop {
+        enabled: button.tabStop
+        scheme: button.scheme
+        onActivated: if (!button.busy) button.press()
     }
 
     PressRepeater {

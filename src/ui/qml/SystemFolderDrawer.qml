@@ -30,6 +30,16 @@ ItemDelegate {
 
     implicitHeight: 44
     onClicked: entry.tap()
+    focusPolicy: Qt.StrongFocus  // a row is a stop of the Tab order too
+    Keys.onReturnPressed: entry.tap()
+    Keys.onEnterPressed: entry.tap()
+
+    FocusRing {
+        anchors.margins: 2
+        shown: entry.visualFocus
+        scheme: entry.scheme
+        radius: 8
+    }
     background: Rectangle {
         color: entry.highlighted_ ? entry.scheme.surfaceContainer : "transparent"
     }

@@ -41,6 +41,13 @@ ColumnLayout {
             onTapped: model.toggleOpen()
         }
 
+        FocusStop {
+            // A section that is always open has nothing for the keys to do.
+            enabled: !model.alwaysOpen
+            scheme: section.scheme
+            onActivated: model.toggleOpen()
+        }
+
         RowLayout {
             anchors.fill: parent
             anchors.rightMargin: 4
@@ -86,16 +93,17 @@ ColumnLayout {
                     Layout.leftMargin: 4
                     color: section.scheme.outlineVariant
                 }
-                Loader {
+                BoundLoader {
                     Layout.fillWidth: true
+                    properties: section.ownContent ? ({}) : ({
+                        physicalId: section.physicalId, folderPath: section.path, level: 0,
+                        scheme: section.scheme
+                    })
                     Component.onCompleted: {
                         if (section.ownContent)
                             sourceComponent = section.ownContent
                         else
-                            setSource("NodesStructureDrawer.qml", {
-                                physicalId: section.physicalId, folderPath: section.path, level: 0,
-                                scheme: section.scheme
-                            })
+                            load("NodesStructureDrawer.qml")
                     }
                 }
             }

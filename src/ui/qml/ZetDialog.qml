@@ -58,6 +58,12 @@ Dialog {
     component WarningButton: Button {
         id: warningButton
         flat: true
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing {
+            shown: warningButton.visualFocus
+            scheme: dialog.scheme
+        }
         contentItem: Label {
             text: warningButton.text
             font.weight: Font.Medium

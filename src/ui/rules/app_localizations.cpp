@@ -59,6 +59,15 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"decreaseValue", "Decrease"},
         {"increaseValue", "Increase"},
         {"runAction", "Run"},
+        // Marks inside controls.
+        {"metersIn", "IN"},
+        {"metersOut", "OUT"},
+        {"noValue", "--"},
+        {"confirmationMark", "?"},
+        {"titleSeparator", ": "},
+        // Newcomers' words: the password prompt, a device that went away.
+        {"wrongPassword", "Wrong password"},
+        {"lostConnection", "Lost connection to {name}"},
     };
     return catalogue;
 }

@@ -4,21 +4,20 @@
 
 namespace ferlo {
 
-FocusedTextEntry::FocusedTextEntry(Clock& clock, std::function<void()> redraw)
-    : clock_(clock), redraw_(std::move(redraw)) {}
-
 std::string FocusedTextEntry::enter(const std::string& text, const std::string& unit) {
+    pending_ = true;
     return textWithoutUnit(text, unit);
 }
 
-std::string FocusedTextEntry::leave(const std::string& text) {
-    lastFocusLossAt_ = clock_.now();
-    redrawTimer_ = clock_.startSingleShot(kOutsideValueDelay, [this] {
-        if (redraw_) redraw_();
-    });
+std::string FocusedTextEntry::commit(const std::string& text) {
+    pending_ = false;
     return filterSubmittedText(text);
 }
 
-bool FocusedTextEntry::showsOutsideValue() const { return ferlo::showsOutsideValue(lastFocusLossAt_, clock_.now()); }
+std::optional<std::string> FocusedTextEntry::leave(const std::string& text) {
+    if (!pending_) return std::nullopt;
+    pending_ = false;
+    return filterSubmittedText(text);
+}
 
 }  // namespace ferlo

@@ -1,40 +1,31 @@
 #pragma once
 
-#include "base/clock.h"
-
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace ferlo {
 
-// The memory of a deferred-commit text field: when it last lost focus, and so
-// whether a field without focus may show the value from outside again.
-//
-// A field only redraws when something changes; without a nudge, a value the
-// device corrected while the field was holding back (within the 5 seconds
-// after an edit) would never show. So `redraw` is called once, at the moment
-// the outside value may show again after a focus loss.
+// The decisions of a deferred-commit text field: what to edit and what to
+// submit when. Leaving the field submits, as Enter does; Escape drops what was
+// typed. Whatever Enter or Escape settled is not submitted again on leaving
+// unless the text was edited since.
 class FocusedTextEntry {
 public:
-    // The first moment after a focus loss at which `showsOutsideValue` holds.
-    static constexpr Millis kOutsideValueDelay = 6000;
-
-    FocusedTextEntry(Clock& clock, std::function<void()> redraw);
-
-    // The field gained focus: the text to edit, without the unit.
-    static std::string enter(const std::string& text, const std::string& unit);
-    // The field lost focus: the moment is kept; the text to submit.
-    std::string leave(const std::string& text);
-    // Whether the field, without focus, shows the value from outside now.
-    bool showsOutsideValue() const;
+    // The field gained focus: the text to edit, without the unit. Leaving now
+    // submits, also when nothing is typed.
+    std::string enter(const std::string& text, const std::string& unit);
+    // The user changed the text.
+    void edited() { pending_ = true; }
+    // Enter: the text to submit.
+    std::string commit(const std::string& text);
+    // Escape: what was typed is dropped.
+    void revert() { pending_ = false; }
+    // The field lost focus: the text to submit, none when Enter or Escape
+    // settled it and nothing was typed since.
+    std::optional<std::string> leave(const std::string& text);
 
 private:
-    Clock& clock_;
-    std::function<void()> redraw_;
-    std::optional<Millis> lastFocusLossAt_;
-    std::unique_ptr<Timer> redrawTimer_;  // last: stops before the rest goes
+    bool pending_ = false;
 };
 
 }  // namespace ferlo

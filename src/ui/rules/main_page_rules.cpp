@@ -1,5 +1,7 @@
 #include "ui/rules/main_page_rules.h"
 
+#include "ui/rules/app_localizations.h"
+
 namespace ferlo {
 
 MainPageLayout mainPageLayout(DisplaySize size, bool highlightedDeviceBrowsed) {
@@ -34,6 +36,25 @@ std::vector<MainPageRefresh::DrawerAction> MainPageRefresh::refresh(DisplaySize 
     }
     lastScanCount_ = static_cast<long long>(scanCount);
     return actions;
+}
+
+std::optional<std::string> ShownDeviceWatch::refresh(const std::string& shownId, const std::string& shownName,
+                                                     const StatusOf& statusOf) {
+    std::optional<std::string> lost;
+    if (!shownId_.empty() && shownId_ != shownId) {
+        const Status was = statusOf(shownId_);
+        if (!was.connected && !was.disconnectRequested) lost = shownName_;
+    }
+    shownId_ = shownId;
+    if (!shownId.empty()) shownName_ = shownName.empty() ? shownId : shownName;
+    return lost;
+}
+
+std::string lostConnectionText(const std::string& name) {
+    std::string text = lookupAppLocalizations("en")->text("lostConnection");
+    static const std::string placeholder = "{name}";
+    if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), name);
+    return text;
 }
 
 }  // namespace ferlo

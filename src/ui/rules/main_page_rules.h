@@ -3,6 +3,8 @@
 #include "ui/rules/display_size.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,27 @@ private:
     std::string lastHighlightedId_;
     long long lastScanCount_ = -1;  // any first count is larger: a phone starts on the list
 };
+
+// Tells when the device the page showed went away without the user asking for
+// it, so that the page can say so instead of just showing something else.
+class ShownDeviceWatch {
+public:
+    struct Status {
+        bool connected = false;
+        bool disconnectRequested = false;  // the user's latest wish for the device
+    };
+    using StatusOf = std::function<Status(const std::string& physicalID)>;
+
+    // The device the page shows now ("" for none) and its name; the name of
+    // the device that was shown before and is lost, if it is.
+    std::optional<std::string> refresh(const std::string& shownId, const std::string& shownName, const StatusOf& statusOf);
+
+private:
+    std::string shownId_;
+    std::string shownName_;  // kept while shown: a lost device may take its name with it
+};
+
+// "Lost connection to NAME", in the catalogue's words.
+std::string lostConnectionText(const std::string& name);
 
 }  // namespace ferlo

@@ -38,11 +38,13 @@ double meterFraction(double value, double min, double max) {
     if (!(max > min)) return 0;  // accepted meters have max 0 and min <= -12; guard anyway
     const double linear = (value - min) / (max - min);
     if (!std::isfinite(linear)) return 0;
-    return linear * linear * linear;
+    // A level above the scale's top (a device reports what it measures) fills the strip, no more.
+    const double inScale = std::clamp(linear, 0.0, 1.0);
+    return inScale * inScale * inScale;
 }
 
 double meterBarLength(double fraction, double width) {
-    return std::max(kMinimumBarLength, width * fraction);
+    return std::min(width, std::max(kMinimumBarLength, width * fraction));
 }
 
 MetersLayout metersLayout(const std::vector<MeterReading>& readings) {

@@ -33,13 +33,15 @@ struct MetersLayout {
 
 inline constexpr double kMinimumBarLength = 4;
 
-// The cube compresses the quiet end of the scale where nobody reads levels.
+// The cube compresses the quiet end of the scale where nobody reads levels;
+// a level outside the scale counts as its nearer end.
 double meterFraction(double value, double min, double max);
 // Groups the readings (in the device's order) into inputs and outputs; a meter
 // whose scale differs from its group's first one is left out.
 MetersLayout metersLayout(const std::vector<MeterReading>& readings);
 MetersLayout metersLayoutOf(const DeviceDirectory& devices, const std::string& physicalID);
-// Bar length on an area of `width`, never shorter than the minimum.
+// Bar length on an area of `width`: never shorter than the minimum, never
+// longer than the area.
 double meterBarLength(double fraction, double width);
 
 }  // namespace ferlo

@@ -20,9 +20,4 @@ std::string textWithoutUnit(const std::string& text, const std::string& unit) {
     return text.substr(0, text.size() - unit.size());
 }
 
-bool showsOutsideValue(std::optional<Millis> lastFocusLossAt, Millis now) {
-    if (!lastFocusLossAt) return true;
-    return (now - *lastFocusLossAt) / 1000 > 5;
-}
-
 }  // namespace ferlo

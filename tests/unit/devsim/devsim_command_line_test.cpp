@@ -17,6 +17,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
         {"--live-interval", "0"},  {"--latency", "150"},        {"--split", "16"},
         {"--split-interval", "5"}, {"--garbage", "instead"},    {"--garbage-size", "3"},
         {"--drop-after", "4"},     {"--drop-on", "write root"},
+        {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"},
     };
     for (const auto& [option, value] : withValues) {
         arguments.push_back(option);
@@ -37,6 +38,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
     EXPECT_EQ(line.knobs.garbageSize, 3u);
     EXPECT_EQ(line.knobs.dropAfter, 4u);
     EXPECT_EQ(line.knobs.dropOn, "write root");
+    EXPECT_EQ(line.deviceId, std::optional<std::string>("FERLO-FX50-HW2-A3C71BF4A2E20"));
 }
 
 TEST(DevsimCommandLine, BadUsageIsRefused) {
@@ -48,6 +50,7 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
         {"--stdio", "--split", "4x"},       // not a number
         {"--stdio", "--garbage", "after"},  // no such mode
         {"--stdio", "--drop-after", "0"},   // would never drop: say so instead
+        {"--stdio", "--device-id", ""},     // no device without an identifier
         {"--stdio", "--password", "a", "--password-file", "f"},
         {"--serial-link"},                             // missing path
         {"--stdio", "--serial-link", "/tmp/ttyX"},     // two transports

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ferlo {
 namespace {
@@ -34,45 +36,44 @@ TEST(HoldRepeaterTest, RepeatsEvery67MsWhileHeldAndStopsWithTheButton) {
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
-class FocusedTextEntryTest : public ::testing::Test {
-protected:
-    VirtualClock clock{10000};
-    int redraws = 0;
-    FocusedTextEntry entry{clock, [this] { ++redraws; }};
-};
-
-TEST_F(FocusedTextEntryTest, ShowsTheOutsideValueUntilTheFirstEdit) {
-    EXPECT_TRUE(entry.showsOutsideValue());
-    clock.advance(60000);
-    EXPECT_TRUE(entry.showsOutsideValue());
-    EXPECT_EQ(redraws, 0);
-}
-
-// The field holds its own text back from the device's echo for more than 5
-// whole seconds, and is told to redraw at the very moment that ends, so a
-// value the device corrected meanwhile does show.
-TEST_F(FocusedTextEntryTest, AfterAnEditTheRedrawComesWhenTheOutsideValueMayShowAgain) {
-    EXPECT_EQ(entry.leave("é12"), "12");
-    clock.advance(FocusedTextEntry::kOutsideValueDelay - 1);
-    EXPECT_FALSE(entry.showsOutsideValue());
-    EXPECT_EQ(redraws, 0);
-    clock.advance(1);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_TRUE(entry.showsOutsideValue());
-    clock.advance(60000);
-    EXPECT_EQ(redraws, 1);
-}
-
-TEST_F(FocusedTextEntryTest, ASecondEditStartsTheWaitAgain) {
-    entry.leave("1");
-    clock.advance(4000);
-    entry.leave("2");
-    clock.advance(FocusedTextEntry::kOutsideValueDelay - 1);
-    EXPECT_FALSE(entry.showsOutsideValue());
-    EXPECT_EQ(redraws, 0);  // the first wait's redraw went with it
-    clock.advance(1);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_TRUE(entry.showsOutsideValue());
+// What a value field submits for a run of keys and focus changes: leaving
+// submits (also untouched, as before), Enter submits at once, Escape drops
+// the edit, and neither Enter nor Escape is followed by a second submission
+// when the field is left without further typing.
+TEST(FocusedTextEntryTest, EnterSubmitsEscapeDropsAndLeavingSubmitsWhatIsLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "type:TEXT", "enter", "escape", "leave"
+        std::vector<std::string> submitted;
+    };
+    const std::vector<Case> cases = {
+        {"typed, then left", {"type:é12", "leave"}, {"12"}},
+        {"left untouched", {"leave"}, {"4.5"}},
+        {"enter", {"type:7.3", "enter", "leave"}, {"7.3"}},
+        {"enter, typed again, left", {"type:7.3", "enter", "type:8", "leave"}, {"7.3", "8"}},
+        {"escape", {"type:7.3", "escape", "leave"}, {}},
+        {"escape, typed again, left", {"type:7.3", "escape", "type:8", "leave"}, {"8"}},
+        {"enter twice", {"type:1", "enter", "enter"}, {"1", "1"}},
+    };
+    for (const auto& c : cases) {
+        FocusedTextEntry entry;
+        std::string text = entry.enter("4.5dB", "dB");
+        ASSERT_EQ(text, "4.5");
+        std::vector<std::string> submitted;
+        for (const auto& step : c.steps) {
+            if (step.rfind("type:", 0) == 0) {
+                text = step.substr(5);
+                entry.edited();
+            } else if (step == "enter") {
+                submitted.push_back(entry.commit(text));
+            } else if (step == "escape") {
+                entry.revert();
+            } else if (auto left = entry.leave(text)) {
+                submitted.push_back(*left);
+            }
+        }
+        EXPECT_EQ(submitted, c.submitted) << c.name;
+    }
 }
 
 }  // namespace

@@ -81,5 +81,37 @@ TEST(MainPageRefreshTest, ChoosingTheFirstDeviceWhileAnotherIsFoundClosesThenReo
     EXPECT_EQ(refresh.refresh(DisplaySize::mobile, "A", 2, true), (Actions{Action::close, Action::open}));
 }
 
+// The page says a device was lost when the device it showed went and the user
+// did not ask for it; choosing another device, or disconnecting one, is no loss.
+TEST(ShownDeviceWatchTest, ALossIsOnlyADeviceThatWentWithoutBeingAsked) {
+    using Status = ShownDeviceWatch::Status;
+    struct Case {
+        const char* name;
+        const char* shownNext;  // what the page shows after "A" ("" for nothing)
+        Status statusOfA;
+        std::optional<std::string> lost;
+    };
+    const Case cases[] = {
+        {"the link dropped", "", {false, false}, "Stage left"},
+        {"the link dropped and another device is shown", "B", {false, false}, "Stage left"},
+        {"the user chose another device", "B", {true, false}, std::nullopt},
+        {"the user disconnected it", "", {false, true}, std::nullopt},
+        {"still shown", "A", {false, false}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ShownDeviceWatch watch;
+        const auto statusOf = [&](const std::string& id) { return id == "A" ? c.statusOfA : Status{true, false}; };
+        EXPECT_EQ(watch.refresh("A", "Stage left", statusOf), std::nullopt) << c.name;
+        EXPECT_EQ(watch.refresh(c.shownNext, "Other", statusOf), c.lost) << c.name;
+        EXPECT_EQ(watch.refresh(c.shownNext, "Other", statusOf), std::nullopt) << c.name << ": said once";
+    }
+    // A device without a name is named by its identifier.
+    ShownDeviceWatch unnamed;
+    const auto gone = [](const std::string&) { return Status{false, false}; };
+    unnamed.refresh("3C:71:BF:4A:2E:12", "", gone);
+    EXPECT_EQ(unnamed.refresh("", "", gone), "3C:71:BF:4A:2E:12");
+    EXPECT_EQ(lostConnectionText("Stage left"), "Lost connection to Stage left");
+}
+
 }  // namespace
 }  // namespace ferlo

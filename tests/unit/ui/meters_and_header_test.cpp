@@ -39,6 +39,25 @@ TEST(MetersLayoutTest, TheCubeAndItsMarks) {
     EXPECT_EQ(meterFraction(-10, 0, 0), 0);  // a broken scale draws nothing, and no NaN
 }
 
+// Whatever level a device reports, the bar stays on its strip.
+TEST(MetersLayoutTest, TheBarStaysInsideItsArea) {
+    struct Case {
+        double value, width, length;
+    };
+    const Case cases[] = {
+        {0, 200, 200},     // the top of the scale fills the area
+        {6, 200, 200},     // above the top: still the area, not beyond it
+        {1e9, 200, 200},
+        {-30, 200, 25},    // half the scale: an eighth of the area
+        {-60, 200, kMinimumBarLength},
+        {-90, 200, kMinimumBarLength},
+        {6, 3, 3},         // an area narrower than the stub
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(meterBarLength(meterFraction(c.value, -60, 0), c.width), c.length) << c.value << " on " << c.width;
+    }
+}
+
 TEST(MetersLayoutTest, GroupsKeepOnlyMetersOnTheFirstMetersScale) {
     const auto layout = metersLayout({
         meter("_inL", -20),
