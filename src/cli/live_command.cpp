@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "cli/cli_io.h"
+#include "cli/element_commands.h"
 #include "cli/node_lines.h"
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
@@ -72,7 +73,7 @@ std::vector<double> parseNumbers(const std::string& text, bool& ok) {
 }  // namespace
 
 bool isLiveCommand(const std::string& command) {
-    return std::find(kCommands.begin(), kCommands.end(), command) != kCommands.end();
+    return std::find(kCommands.begin(), kCommands.end(), command) != kCommands.end() || isElementCommand(command);
 }
 
 std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& command,
@@ -112,6 +113,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             else options.watchFor = *ms;
         } else if (a == "--verbose") {
             options.verbose = true;
+        } else if (a == "--out") {
+            if (!takeValue(options.outFolder) || options.outFolder.empty()) return "--out needs a FOLDER";
         } else if (startsWith(a, "--")) {
             return "unknown option: " + a;
         } else {
@@ -128,6 +131,10 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
     if ((command == "get" || command == "trigger") && n != 1) return command + " needs exactly one PATH";
     if (command == "set" && n != 2) return "set needs a PATH and a VALUE";
     if (options.watchFor && command != "watch") return "--seconds goes with watch";
+    if (!options.outFolder.empty() && command != "download") return "--out goes with download";
+    if (isElementCommand(command)) {
+        if (auto error = elementCommandUsageError(command, options.arguments); !error.empty()) return error;
+    }
     return options;
 }
 
@@ -184,7 +191,7 @@ std::unique_ptr<LinkSetup> makeSimulatorLinkSetup(Clock& clock, std::string fixt
 
 struct LiveCommand::World {
     World(Clock& c, CredentialStore& credentials, LiveOptions o, std::string folder, std::ostream& output,
-          std::ostream& errors, Finished f, std::unique_ptr<LinkSetup> l)
+          std::ostream& errors, Finished f, std::unique_ptr<LinkSetup> l, ElementTools tools)
         : clock(c),
           options(std::move(o)),
           programFolder(std::move(folder)),
@@ -192,7 +199,8 @@ struct LiveCommand::World {
           err(errors),
           finished(std::move(f)),
           core(c, options.storeFolder, credentials),
-          link(std::move(l)) {
+          link(std::move(l)),
+          elementTools(std::move(tools)) {
         if (!link && !options.sim.empty())
             link = makeSimulatorLinkSetup(c, options.sim, options.simPassword, programFolder);
     }
@@ -232,6 +240,7 @@ struct LiveCommand::World {
     Finished finished;
     ApplicationCore core;
     std::unique_ptr<LinkSetup> link;
+    ElementTools elementTools;
     std::string physicalID;
     Millis connectDeadline = 0;
     bool linkAnswered = false;
@@ -309,6 +318,13 @@ void LiveCommand::World::secured() {
     const auto& command = options.command;
     if (command == "watch") {
         watch();
+        return;
+    }
+    if (isElementCommand(command)) {
+        runElementCommand(ElementCommandSetup{core.connectionSet(), clock, physicalID, command, options.arguments,
+                                              options.outFolder, out, err, options.progressBar,
+                                              elementTools.converters, elementTools.wavEncoder,
+                                              [this](int code) { finish(code); }});
         return;
     }
     const auto& path = options.arguments.front();
@@ -446,9 +462,10 @@ void LiveCommand::World::watch() {
 }
 
 LiveCommand::LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,
-                         std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link)
+                         std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link,
+                         ElementTools elementTools)
     : world_(std::make_unique<World>(clock, credentials, std::move(options), std::move(programFolder), out, err,
-                                     std::move(finished), std::move(link))) {}
+                                     std::move(finished), std::move(link), std::move(elementTools))) {}
 
 LiveCommand::~LiveCommand() = default;
 

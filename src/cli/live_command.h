@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/clock.h"
+#include "memory/file_preparation.h"
+#include "memory/item_list_transfers.h"
 
 #include <functional>
 #include <iosfwd>
@@ -15,7 +17,8 @@ namespace ferlo {
 class ApplicationCore;
 class CredentialStore;
 
-// A command that talks to a device: browse, get, set, trigger, watch.
+// A command that talks to a device: browse, get, set, trigger, watch, and the
+// element commands (list, upload, download, rename, delete, move, swap).
 struct LiveOptions {
     std::string command;
     std::vector<std::string> arguments;  // the command's own (paths, values)
@@ -30,6 +33,14 @@ struct LiveOptions {
     Millis connectTimeout = 15000;
     std::optional<Millis> watchFor;  // none: until interrupted
     bool verbose = false;
+    std::string outFolder;      // download: where the file goes ("" = the downloads folder)
+    bool progressBar = false;   // element transfers: a bar on standard error
+};
+
+// What the element commands need of the program around them.
+struct ElementTools {
+    FileConverters converters;
+    ItemListTransfers::WavEncoder wavEncoder;
 };
 
 bool isLiveCommand(const std::string& command);
@@ -73,7 +84,8 @@ public:
     using Finished = std::function<void(int exitCode)>;
 
     LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,
-                std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link = nullptr);
+                std::ostream& out, std::ostream& err, Finished finished, std::unique_ptr<LinkSetup> link = nullptr,
+                ElementTools elementTools = {});
     ~LiveCommand();
     LiveCommand(const LiveCommand&) = delete;
     LiveCommand& operator=(const LiveCommand&) = delete;

@@ -56,6 +56,21 @@ Commands on a device (a link option is needed):
   watch [PATH...]             print {"path","value"} for every change as it
                               arrives (every node when no PATH is given)
 
+Commands on a list in device memory (LIST_PATH names a list node, such as
+root\mem\ir_lst; a SLOT is an element's place in it, counted from 0):
+  list LIST_PATH              one {"slot","name","free"} per slot
+  upload LIST_PATH SLOT FILE  put FILE into SLOT under the file's name without
+                              its extension: a WAV file into an impulse-response
+                              list, a model file (.nam) into a model list
+                              through the converter, any other list takes files
+                              of its own extension, compressed when it says so
+  download LIST_PATH SLOT [--out DIR]
+                              write the element as NAME.EXTENSION into DIR
+                              (default: the Downloads folder); prints the path
+  rename LIST_PATH SLOT NAME  delete LIST_PATH SLOT
+  move LIST_PATH FROM TO      swap LIST_PATH A B
+  A transfer shows a progress bar on a terminal, nothing on a pipe.
+
 Options go before or after the command; among the command's arguments
 "-3.25" is a value, not an option.
 
@@ -119,6 +134,8 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
         if (!options.password) return ferlo::usageError("no password was typed");
     }
     // Standard output is the command's: the application's log goes to standard error, if anywhere.
+    if (options.outFolder.empty()) options.outFolder = ferlo::getSystemDownloadPath();
+    options.progressBar = isatty(STDERR_FILENO) != 0;
     if (options.verbose) ferlo::setDebugPrintSink(logToStandardError);
     else ferlo::setDebugPrintSink([](std::string_view) {});
 

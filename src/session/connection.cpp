@@ -94,7 +94,7 @@ bool Connection::callGuarded(const AnswerCallback& handler, const std::string& t
     return !alive.expired();
 }
 
-void Connection::transmitMessage(std::string text, bool forceAsciiCheck, AnswerCallback onComplete,
+bool Connection::transmitMessage(std::string text, bool forceAsciiCheck, AnswerCallback onComplete,
                                  AnswerCallback onFail, std::optional<std::string> replaceIfStartsWith) {
     if (replaceIfStartsWith) {
         bool replaced = false;
@@ -103,15 +103,24 @@ void Connection::transmitMessage(std::string text, bool forceAsciiCheck, AnswerC
             queued = Message{text, onComplete, onFail, forceAsciiCheck};
             replaced = true;
         }
-        if (replaced) return;
+        if (replaced) return true;
     }
-    if (messageQueue.size() >= kMaxQueuedMessages) return;
+    if (messageQueue.size() >= kMaxQueuedMessages) return false;
     messageQueue.push_back(Message{std::move(text), std::move(onComplete), std::move(onFail), forceAsciiCheck});
+    return true;
 }
 
 bool Connection::mayRunQueue() const {
     NodesSystem* tree = getNodesSystem ? getNodesSystem() : nullptr;
     return connectionState == ConnectionCondition::connected && tree != nullptr && browsed;
+}
+
+bool Connection::transmitTransferMessage(std::string text, AnswerCallback onComplete, AnswerCallback onFail) {
+    if (messageQueue.size() >= kMaxQueuedMessages) return false;
+    Message message{std::move(text), std::move(onComplete), std::move(onFail), true};
+    message.answerUpdatesTree = false;
+    messageQueue.push_back(std::move(message));
+    return true;
 }
 
 void Connection::connectionTask() {
@@ -148,6 +157,7 @@ void Connection::sendHeadOfQueue() {
     std::weak_ptr<int> alive = alive_;
     const auto generation = resetGeneration_;
     const bool isPoll = message.text == kPollRequest;
+    const bool updatesTree = message.answerUpdatesTree;
     if (isPoll) tasksSincePoll_ = 0;
     // An empty answer is a success too; only the completion callback tells.
     auto answered = std::make_shared<bool>(false);
@@ -157,7 +167,7 @@ void Connection::sendHeadOfQueue() {
     };
     writeAndWaitForResponse(
         std::move(message.text), std::move(onComplete), std::move(message.onFail),
-        [this, alive, generation, answered, isPoll](const std::string& answer) {
+        [this, alive, generation, answered, isPoll, updatesTree](const std::string& answer) {
             // After a reset `busy` may already belong to a newer exchange.
             if (alive.expired() || generation != resetGeneration_) return;
             busy = false;
@@ -168,7 +178,7 @@ void Connection::sendHeadOfQueue() {
                 // Masked when the log is read: most answers never are.
                 debugRows().append("Connection (" + connectionId + "): RECEIVED:\r\n" + answer, maskSecretsForLog);
                 if (isPoll) current->interpretPollAnswer(answer);
-                else current->interpretMessage(answer);
+                else if (updatesTree) current->interpretMessage(answer);
                 // A listener may have closed or dropped the connection.
                 if (alive.expired() || generation != resetGeneration_) return;
             }

@@ -29,6 +29,9 @@ struct Message {
     AnswerCallback onComplete;
     AnswerCallback onFail;
     bool forceAsciiCheck = true;
+    // The answer's rows are value messages for the tree. An element
+    // transfer's are not: its "chunk" and "size" would overwrite the list's.
+    bool answerUpdatesTree = true;
 };
 
 // An answer this long is a device gone wrong, not data: the exchange gives up
@@ -93,8 +96,13 @@ public:
     // Queues a request; the outcome arrives through the callbacks. With
     // `replaceIfStartsWith`, queued requests beginning with it are overwritten
     // in place instead (a burst of writes to one node leaves one write).
-    void transmitMessage(std::string text, bool forceAsciiCheck = true, AnswerCallback onComplete = {},
+    // False when the message was dropped: the queue is full.
+    bool transmitMessage(std::string text, bool forceAsciiCheck = true, AnswerCallback onComplete = {},
                          AnswerCallback onFail = {}, std::optional<std::string> replaceIfStartsWith = std::nullopt);
+
+    // A message whose answer only its callbacks read (an element transfer's);
+    // false when the queue is full.
+    bool transmitTransferMessage(std::string text, AnswerCallback onComplete, AnswerCallback onFail);
 
     // One exchange, bypassing the queue. `done` gets the answer without its
     // token row, or "" on failure. Neither callback is called once the

@@ -103,6 +103,12 @@ FirmwareUpdateHandlerPlaceholder* ConnectionsSet::getFWUpdateHandler(const std::
     return device ? device->fwUpdateHandler.get() : nullptr;
 }
 
+bool ConnectionsSet::transmitTransferMessage(const std::string& id, const std::string& text,
+                                             MessageCallback onComplete, MessageCallback onFail) {
+    auto* device = getDevice(id);
+    return device && device->transmitTransferMessage(text, std::move(onComplete), std::move(onFail));
+}
+
 void ConnectionsSet::requestPriority(const std::string& id) {
     if (auto* device = getDevice(id)) device->requestPriority();
 }

@@ -61,6 +61,11 @@ public:
     bool isConnectedToInterface(const std::string& id, const CommunicationInterface* communicationInterface) const;
     std::optional<bool> nodeIsReadOnly(const std::string& id, const std::string& path) const;
     FirmwareUpdateHandlerPlaceholder* getFWUpdateHandler(const std::string& id) const;
+    // A transfer's message, on one link of the device; false when it could not
+    // be queued (no such device, none of its links connected and browsed, or
+    // a full queue): no callback will come.
+    bool transmitTransferMessage(const std::string& id, const std::string& text, MessageCallback onComplete,
+                                 MessageCallback onFail);
     void requestPriority(const std::string& id);
     void releasePriority(const std::string& id);
     std::vector<NodeControl*> getControllersOf(const std::string& id, const std::string& path) const;

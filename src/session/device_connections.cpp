@@ -291,6 +291,15 @@ void DeviceConnections::transmitMessage(const std::string& text, bool forceAscii
         connection->transmitMessage(text, forceAsciiCheck, onComplete, onFail, replaceIfStartsWith);
 }
 
+bool DeviceConnections::transmitTransferMessage(const std::string& text, AnswerCallback onComplete,
+                                                AnswerCallback onFail) {
+    for (const auto& connection : connections) {
+        if (connection->connectionState != ConnectionCondition::connected || !connection->browsed) continue;
+        return connection->transmitTransferMessage(text, std::move(onComplete), std::move(onFail));
+    }
+    return false;
+}
+
 void DeviceConnections::deviceConnectionTasks() {
     if (nodesSystem) {
         const auto alias = treeAlias(*nodesSystem);

@@ -73,6 +73,10 @@ public:
     // Queued on every connection; only a connected, browsed one sends it.
     void transmitMessage(const std::string& text, bool forceAsciiCheck = true, AnswerCallback onComplete = {},
                          AnswerCallback onFail = {}, std::optional<std::string> replaceIfStartsWith = std::nullopt);
+    // Queued on one connection only, the first that is connected and browsed:
+    // a transfer's messages must reach the device once each. False when none
+    // took it (no such connection, or its queue is full).
+    bool transmitTransferMessage(const std::string& text, AnswerCallback onComplete, AnswerCallback onFail);
     // The device's part of the 20 ms tick.
     void deviceConnectionTasks();
 

@@ -118,6 +118,7 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
       options_(std::move(options)),
       tree_(std::move(tree)),
       live_(*tree_, options_.seed),
+      elements_(*tree_, options_.elementKnobs),
       challengeRandom_(challengeSeedFrom(options_)),
       password_(options_.password) {
     // The password lives in password_ only: whatever a captured browse
@@ -208,6 +209,13 @@ std::vector<std::string> DeviceSimulator::runCommand(const std::string& line, bo
             return {};
         }
         return write(line);
+    }
+    if (ElementStore::isTransferCommand(line)) {
+        if (!authorised) {
+            logLine(std::string(kLog) + "refused without a valid token: " + line.substr(0, 120));
+            return {};
+        }
+        return {elements_.handle(line).value_or("")};
     }
     logLine(std::string(kLog) + "unknown command, empty answer: " + maskSecretsForLog(line));
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "devsim/element_store.h"
 #include "devsim/live_values.h"
 #include "devsim/pseudo_random.h"
 #include "session/in_memory_link.h"
@@ -39,6 +40,8 @@ struct SimulatorOptions {
     // writable float values, as a device being played would: for measuring
     // what a poll costs when some of it changes.
     int churnPercent = 0;
+    // How element transfers are treated (refusals, breaking off).
+    ElementStoreKnobs elementKnobs;
 };
 
 // A device on the other end of the protocol: the tree of a saved browse
@@ -117,6 +120,7 @@ private:
     SimulatorOptions options_;
     std::unique_ptr<NodesSystem> tree_;
     LiveValues live_;
+    ElementStore elements_;
     std::unique_ptr<Timer> liveTimer_;
     PseudoRandom challengeRandom_;
     std::string password_;

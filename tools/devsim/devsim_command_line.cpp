@@ -102,6 +102,15 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto number = text ? parseWhole<int>(*text) : std::nullopt;
             ok = number && *number >= 0 && *number <= 100;
             if (ok) result.churnPercent = *number;
+        } else if (option == "--refuse") {
+            const auto text = value();
+            ok = text && (*text == "dwrite" || *text == "dread" || *text == "dmove" || *text == "dswap");
+            if (ok) result.elementKnobs.refused.push_back(*text);
+        } else if (option == "--fail-after-chunks") {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
+            ok = number && *number > 0;
+            if (ok) result.elementKnobs.failAfterChunks = *number;
         } else if (option == "--latency") {
             ok = millis(result.knobs.latency);
         } else if (option == "--split") {
@@ -236,8 +245,20 @@ Password and tokens:
   "write root\sys\pwd:{"value":"NEW"}" sets a new password ("" removes the
   lock). The lock password is never sent back.
 
-Other commands (element lists, firmware update) get an empty answer and a log
-line.
+Element lists ("dwrite ", "dread ", "dmove ", "dswap "):
+  The device keeps what is uploaded into the slots of its lists (a gzip list
+  keeps the compressed stream and reports its size), renames, deletes, moves
+  and swaps elements, and answers each command with the list path and
+  {"index":...}; a refusal answers index -1. An element of the fixture that was
+  never uploaded reads as made-up data for its name.
+  --refuse COMMAND         refuse every dwrite, dread, dmove or dswap (may be
+                           given several times)
+  --fail-after-chunks N    refuse every data chunk numbered above N, of uploads
+                           and downloads (a transfer that breaks off); to drop
+                           the link mid-transfer instead, use
+                           --drop-on '"chunk":N,'
+
+Other commands (firmware update) get an empty answer and a log line.
 
 Exit codes: 0 done, 1 the link failed, 2 bad usage (an unreadable fixture
 included).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "devsim/element_store.h"
 #include "devsim/simulator_stream.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct DevsimCommandLine {
     std::uint64_t seed = 1;
     Millis liveInterval = 200;
     int churnPercent = 0;
+    ElementStoreKnobs elementKnobs;
     StreamKnobs knobs;
 
     static DevsimCommandLine parse(const std::vector<std::string>& arguments);

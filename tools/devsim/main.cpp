@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     options.seed = commandLine.seed;
     options.liveInterval = commandLine.liveInterval;
     options.churnPercent = commandLine.churnPercent;
+    options.elementKnobs = commandLine.elementKnobs;
     if (commandLine.password) options.password = *commandLine.password;
     options.deviceId = commandLine.deviceId;
     if (!commandLine.passwordFile.empty()) {

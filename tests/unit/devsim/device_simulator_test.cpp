@@ -226,7 +226,7 @@ TEST_F(DeviceSimulatorTest, SeveralCommandLinesGetOneAnswerWithTheirRowsJoined) 
 
 TEST_F(DeviceSimulatorTest, UnknownCommandsGetAnEmptyAnswerAndALogLine) {
     auto sim = make();
-    for (const char* command : {"dread root\\app\\list:{\"index\":0,\"chunk\":0}", "browse root\\app", "hello"}) {
+    for (const char* command : {"supd 1024", "browse root\\app", "hello"}) {
         logged.clear();
         EXPECT_EQ(sim->handle(command), "") << command;
         EXPECT_NE(logged.find(command), std::string::npos) << command;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "memory/item_list_transfers.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ferlo {
+
+// Turns a chosen file into what a list of the device takes: an impulse
+// response from a WAV file, a model from a model file through the converter,
+// or the file's own bytes (compressed for gzip lists) when its extension is
+// the list's.
+struct FileConverters {
+    // The element digits of a WAV file for `count` samples at `rate`; "" when
+    // the file is no usable WAV.
+    std::function<std::string(const std::string& path, int rate, std::size_t count)> wavToString;
+    // Converts a model file for a list of elements of `size` bytes; `done`
+    // gets the digits, or none and why.
+    using ModelDone = std::function<void(std::optional<std::string> digits, std::string error)>;
+    std::function<void(const std::string& path, const std::string& elementName, std::int64_t size, ModelDone done)>
+        convertModel;
+};
+
+struct PreparedFile {
+    std::optional<FilesMetadata> file;  // none: the file failed
+    std::string error;                  // why, for the log and the command line
+};
+
+// The extension a file for this list must have: "wav" for impulse responses,
+// the preset format or item type otherwise ("" when the list takes none).
+std::string fileExtensionForList(const ListShape& list);
+
+// Prepares one file; `done` once (at once, or when a model conversion ends).
+void prepareFile(const ListShape& list, const std::string& path, const FileConverters& converters,
+                 std::function<void(PreparedFile)> done);
+
+}  // namespace ferlo

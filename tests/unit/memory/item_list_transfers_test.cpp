@@ -1,0 +1,335 @@
+// The list operations against the simulated device over the in-memory link,
+// in virtual time: what reaches the device, what it keeps, what lands in the
+// downloads folder, and how every failure ends.
+
+#include "memory/item_list_transfers.h"
+
+#include "base/text.h"
+#include "base/virtual_clock.h"
+#include "devsim/device_simulator.h"
+#include "memory/element_format.h"
+#include "session/connections_set.h"
+#include "session/in_memory_link.h"
+#include "session/scan_devices_list.h"
+#include "session/storage_engine.h"
+#include "test_support.h"
+#include "tree/node_list.h"
+#include "tree/nodes_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace ferlo {
+namespace {
+
+using testing::rows;
+
+constexpr char kId[] = "AA:BB:CC:00:00:01";
+
+const std::string kBrowse = rows({
+    R"(root:{"type":"item","desc":"Memory"})",
+    R"(root\sys:{"type":"item"})",
+    R"(root\sys\_name:{"type":"item","value":"Mem"})",
+    R"(root\mem:{"type":"item"})",
+    R"(root\mem\raw:{"type":"list","item_type":"pst_raw","size":256,"chunk":128,"value":["One","","",""]})",
+    R"(root\mem\gz:{"type":"list","item_type":"pst_vfx","size":2048,"chunk":128,"gzip":true,"value":["Clean","",""]})",
+    R"(root\mem\odd:{"type":"list","item_type":"pst_odd","size":300,"chunk":128,"value":["Made"]})",
+    R"(root\mem\ir:{"type":"list","item_type":"wav_48000","size":64,"value":["Room",""]})",
+    R"(root\mem\huge:{"type":"list","item_type":"pst","size":17000000,"chunk":128,"value":["Big"]})",
+});
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ItemListTransfersTest : public ::testing::Test {
+protected:
+    // Every test starts the device first, with the knobs it needs.
+    void start(ElementStoreKnobs knobs = {}) {
+        SimulatorOptions options;
+        options.elementKnobs = std::move(knobs);
+        simulator = DeviceSimulator::fromBrowseResponse(kBrowse, clock, options);
+        ASSERT_TRUE(simulator);
+        // The simulated device, unless a test answers in its place.
+        end = std::make_unique<InMemoryDeviceEnd>(
+            clock, std::make_shared<FunctionDeviceEndpoint>([this](const std::string& request) {
+                if (intercept)
+                    if (auto answer = intercept(request)) return *answer;
+                return simulator->handle(request);
+            }));
+        link.addReachableDevice(kId, "Mem", "mem:1", *end);
+        devices.addConnection(kId);
+        clock.advance(300);
+        ASSERT_TRUE(devices.isBrowsed(kId));
+    }
+
+    std::shared_ptr<ItemListTransfers> list(const std::string& path) {
+        transfers = ItemListTransfers::create(
+            devices, clock, kId, path,
+            ItemListTransfers::Settings{downloads.path().string(),
+                                        [this](std::string_view digits, int rate) -> std::optional<std::string> {
+                                            wavRates.push_back(rate);
+                                            return std::string(digits);
+                                        }});
+        return transfers;
+    }
+
+    // Runs an operation to its end; its failure flag, none when it never ended.
+    template <typename Start>
+    std::optional<bool> run(Start&& startOperation, Millis limit = 60'000) {
+        std::optional<bool> failed;
+        startOperation([&](bool f) { failed = f; });
+        for (Millis waited = 0; !failed && waited < limit; waited += 20) clock.advance(20);
+        return failed;
+    }
+
+    std::vector<std::string> deviceNames(const std::string& path) {
+        return dynamic_cast<NodeList*>(simulator->node(path))->value;
+    }
+    std::size_t requestsStartingWith(const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const auto& r : end->requests()) n += startsWith(r, prefix);
+        return n;
+    }
+    std::vector<std::string> downloadedFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(downloads.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    testing::CapturedLog log;
+    testing::TemporaryFolder downloads{"ferlo-downloads"};
+    VirtualClock clock{1'000'000};
+    InMemoryCommunicationInterface link{clock, "Mem", 2};
+    ScanDevicesList scanDevices{clock};
+    StorageEngine store{"", nullptr};
+    ConnectionsSet devices{clock, scanDevices, store};
+    std::shared_ptr<DeviceSimulator> simulator;
+    std::unique_ptr<InMemoryDeviceEnd> end;
+    std::shared_ptr<ItemListTransfers> transfers;
+    std::vector<int> wavRates;
+    std::function<std::optional<std::string>(const std::string& request)> intercept;
+
+    struct Init {
+        explicit Init(ItemListTransfersTest& t) {
+            t.store.init();
+            t.link.initScanEngine(t.scanDevices, {});
+        }
+    } init{*this};
+};
+
+TEST_F(ItemListTransfersTest, UploadThenDownloadGivesTheFileBack) {
+    start();
+    struct Case {
+        const char* path;
+        std::string element;  // the file's bytes
+        std::string extension;
+    };
+    std::string raw(256, '\0');
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>(i);
+    std::string preset(2048, '\0');
+    std::memcpy(preset.data(), "{\"gain\":3}", 10);
+    const Case cases[] = {
+        {R"(root\mem\raw)", raw, "raw"},
+        {R"(root\mem\gz)", preset, "vfx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto transfers = list(c.path);
+        const bool gzip = std::string(c.path).ends_with("gz");
+        const auto content = gzip ? compressedUploadDigits(*gzipCompress(c.element), 128) : toLowerHex(c.element);
+        EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(1, "Fresh", content, done); }), false)
+            << transfers->lastError;
+        EXPECT_EQ(deviceNames(c.path)[1], "Fresh");
+        EXPECT_EQ(transfers->cachedNames[1], "Fresh");
+        EXPECT_DOUBLE_EQ(transfers->progress, 1.0);
+
+        clock.advance(3000);  // the poll brings the device's list
+        EXPECT_EQ(run([&](auto done) { transfers->downloadAtIdx(1, done); }), false) << transfers->lastError;
+        // Trailing zeros of a compressed element are the padding to its size.
+        std::string expected = c.element;
+        if (gzip) expected.resize(10);
+        EXPECT_EQ(readFile(downloads.path() / ("Fresh." + c.extension)), expected);
+        EXPECT_EQ(transfers->lastSavedPath, (downloads.path() / ("Fresh." + c.extension)).string());
+    }
+}
+
+TEST_F(ItemListTransfersTest, DownloadsAskForEveryChunkOnce) {
+    start();
+    struct Case {
+        const char* path;
+        std::size_t chunks;
+    };
+    // 300 bytes in chunks of 128: three chunks, the last one partly padding.
+    // The compressed fixture element is far below one chunk.
+    const Case cases[] = {{R"(root\mem\odd)", 3}, {R"(root\mem\gz)", 1}, {R"(root\mem\ir)", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto before = requestsStartingWith("dread ");
+        auto transfers = list(c.path);
+        EXPECT_EQ(run([&](auto done) { transfers->downloadAtIdx(0, done); }), false) << transfers->lastError;
+        EXPECT_EQ(requestsStartingWith("dread ") - before, c.chunks);
+        EXPECT_DOUBLE_EQ(transfers->progress, 1.0);
+    }
+    EXPECT_EQ(readFile(downloads.path() / "Made.odd").size(), 300u);
+    // An impulse response goes through the WAV encoder, at the list's rate.
+    EXPECT_EQ(wavRates, std::vector<int>{48000});
+    EXPECT_EQ(readFile(downloads.path() / "Room.wav").size(), 128u);  // the 64 bytes' digits, from the fake encoder
+}
+
+TEST_F(ItemListTransfersTest, RenameDeleteMoveAndSwapChangeTheDevicesList) {
+    start();
+    auto transfers = list(R"(root\mem\raw)");
+    const auto step = [&](auto&& operation, std::vector<std::string> expected) {
+        EXPECT_EQ(run(operation), false) << transfers->lastError;
+        EXPECT_EQ(deviceNames(R"(root\mem\raw)"), expected);
+        EXPECT_EQ(transfers->cachedNames, expected);
+        clock.advance(3000);
+    };
+    step([&](auto done) { transfers->renameAtIdx(0, "Uno", done); }, {"Uno", "", "", ""});
+    step([&](auto done) { transfers->moveFromIdxToIdx(0, 3, done); }, {"", "", "Uno", ""});  // the gap after row 2
+    step([&](auto done) { transfers->moveFromIdxToIdx(2, 4, done); }, {"", "", "", "Uno"});  // to the end
+    step([&](auto done) { transfers->swapFromIdxToIdx(3, 0, done); }, {"Uno", "", "", ""});
+    step([&](auto done) { transfers->deleteAtIdx(0, done); }, {"", "", "", ""});
+}
+
+TEST_F(ItemListTransfersTest, RefusalsFailAndPutTheRowsBack) {
+    start({{"dmove", "dswap", "dwrite"}, 0});
+    auto transfers = list(R"(root\mem\raw)");
+    const std::vector<std::string> names{"One", "", "", ""};
+    struct Case {
+        const char* name;
+        std::function<void(ItemListTransfers::Done)> operation;
+    };
+    const Case cases[] = {
+        {"move", [&](auto done) { transfers->moveFromIdxToIdx(0, 2, done); }},
+        {"swap", [&](auto done) { transfers->swapFromIdxToIdx(0, 1, done); }},
+        {"delete", [&](auto done) { transfers->deleteAtIdx(0, done); }},
+        {"rename", [&](auto done) { transfers->renameAtIdx(0, "Other", done); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.operation), true) << c.name;
+        EXPECT_EQ(transfers->cachedNames, names) << c.name;
+        EXPECT_FALSE(transfers->lastError.empty()) << c.name;
+        EXPECT_EQ(deviceNames(R"(root\mem\raw)"), names) << c.name;
+    }
+}
+
+TEST_F(ItemListTransfersTest, AnUploadThatBreaksOffLeavesNoHalfElement) {
+    start({{}, 1});  // the second data chunk is refused
+    auto transfers = list(R"(root\mem\gz)");
+    std::string big(2048, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) % 251);
+    const auto content = compressedUploadDigits(*gzipCompress(big), 128);
+    ASSERT_GT(content.size(), 2u * 256);
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(1, "Broken", content, done); }), true);
+    EXPECT_NE(transfers->lastError.find("the slot was emptied"), std::string::npos) << transfers->lastError;
+    EXPECT_EQ(deviceNames(R"(root\mem\gz)")[1], "");
+    EXPECT_EQ(transfers->cachedNames[1], "");
+}
+
+TEST_F(ItemListTransfersTest, AnOperationEndsWhenTheDeviceGoes) {
+    start();
+    auto transfers = list(R"(root\mem\odd)");
+    end->behaviour.answerDelay = 1000;
+    std::optional<bool> failed;
+    transfers->downloadAtIdx(0, [&](bool f) { failed = f; });
+    clock.advance(1500);
+    ASSERT_FALSE(failed);
+    devices.getDevice(kId)->disconnect();
+    clock.advance(100);
+    EXPECT_EQ(failed, true);
+    EXPECT_TRUE(downloadedFiles().empty());
+    EXPECT_FALSE(transfers->isRunning());
+
+    // No connection at all: the message can not be queued, and says so at once.
+    failed.reset();
+    transfers->downloadAtIdx(0, [&](bool f) { failed = f; });
+    EXPECT_EQ(failed, true);
+}
+
+TEST_F(ItemListTransfersTest, BadRequestsFailBeforeAnythingIsSent) {
+    start();
+    auto transfers = list(R"(root\mem\raw)");
+    const auto transferRequests = [&] { return requestsStartingWith("dwrite ") + requestsStartingWith("dread "); };
+    struct Case {
+        const char* name;
+        std::function<void(ItemListTransfers::Done)> operation;
+    };
+    const Case cases[] = {
+        {"a name the wire can not carry", [&](auto done) { transfers->renameAtIdx(0, "\xC3\xA9\xC3\xA9", done); }},
+        {"a slot beyond the list", [&](auto done) { transfers->deleteAtIdx(4, done); }},
+        {"a move out of the list", [&](auto done) { transfers->moveFromIdxToIdx(0, 5, done); }},
+        {"an empty slot to download", [&](auto done) { transfers->downloadAtIdx(1, done); }},
+        {"content that is no whole chunk", [&](auto done) { transfers->uploadAtIdx(1, "X", std::string(255, '0'), done); }},
+        {"an empty content", [&](auto done) { transfers->uploadAtIdx(1, "X", "", done); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.operation), true) << c.name;
+        EXPECT_FALSE(transfers->lastError.empty()) << c.name;
+    }
+    EXPECT_EQ(transferRequests(), 0u);
+    auto huge = list(R"(root\mem\huge)");
+    EXPECT_EQ(run([&](auto done) { huge->downloadAtIdx(0, done); }), true);
+    EXPECT_NE(huge->lastError.find("element size 17000000"), std::string::npos) << huge->lastError;
+}
+
+// A device that answers downloads with what it likes.
+TEST_F(ItemListTransfersTest, BadDownloadAnswersFailAndWriteNothing) {
+    start();
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string answer;
+    };
+    const std::string chunk(256, 'a');
+    const Case cases[] = {
+        {"no payload", R"(root\mem\raw)", R"(root\mem\raw:{"index":0,"chunk":1})"},
+        {"odd payload", R"(root\mem\raw)", R"(root\mem\raw:{"index":0,"chunk":1,"value":"abc"})"},
+        {"not hexadecimal", R"(root\mem\raw)", R"(root\mem\raw:{"index":0,"chunk":1,"value":"zz"})"},
+        {"too few digits", R"(root\mem\raw)", R"(root\mem\raw:{"index":0,"chunk":1,"value":"00"})"},
+        {"compressed size zero", R"(root\mem\gz)", R"(root\mem\gz:{"index":0,"value":")" + chunk + R"(","size":0})"},
+        {"compressed size as big as the element", R"(root\mem\gz)",
+         R"(root\mem\gz:{"index":0,"value":")" + chunk + R"(","size":2048})"},
+        {"compressed data that is no gzip", R"(root\mem\gz)",
+         R"(root\mem\gz:{"index":0,"value":")" + chunk + R"(","size":100})"},
+        {"garbage", R"(root\mem\raw)", "\x01\x02 garbage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        intercept = [&](const std::string& request) -> std::optional<std::string> {
+            if (startsWith(request, "dread ")) return c.answer;
+            return std::nullopt;
+        };
+        auto transfers = list(c.path);
+        EXPECT_EQ(run([&](auto done) { transfers->downloadAtIdx(0, done); }), true);
+        EXPECT_FALSE(transfers->lastError.empty());
+        EXPECT_TRUE(downloadedFiles().empty());
+        EXPECT_TRUE(devices.isBrowsed(kId));  // a bad answer is no broken link
+    }
+}
+
+TEST_F(ItemListTransfersTest, UploadIntoFreeSlotsTakesThemInOrderAndNamesStayUnique) {
+    start();
+    auto transfers = list(R"(root\mem\raw)");
+    const auto content = toLowerHex(std::string(256, 'x'));
+    std::vector<FilesMetadata> files{{"One", content}, {"One", content}, {"", content}, {"Four", content}};
+    std::optional<ItemListTransfers::BatchResult> result;
+    transfers->uploadIntoFreeSlots(files, [&](ItemListTransfers::BatchResult r) { result = r; });
+    for (int i = 0; i < 500 && !result; ++i) clock.advance(20);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->failed);   // the file without a name
+    EXPECT_TRUE(result->excess);   // four files, three free slots
+    // "One" was taken, then the batch's own "One - 1" was too.
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)"), (std::vector<std::string>{"One", "One - 1", "One - 2", ""}));
+}
+
+}  // namespace
+}  // namespace ferlo
