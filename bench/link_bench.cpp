@@ -12,6 +12,10 @@
 //
 //   link_bench [--count N] [--devsim PATH]
 //
+// Then, on each link, a 64 KiB element goes up and comes back down through the
+// item list screen's own operations (chunks of 128 bytes: 512 exchanges and
+// a header each way), and the time per chunk is printed beside the round trip.
+//
 // Prints a table; no test depends on it.
 
 #include "base/debug_log.h"
@@ -20,11 +24,17 @@
 #include "links/qt_serial_platform.h"
 #include "platform/qt_clock.h"
 #include "qt_test_support.h"
+#include "memory/element_format.h"
+#include "memory/item_list_transfers.h"
+#include "session/connections_set.h"
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
+#include "session/scan_devices_list.h"
+#include "session/storage_engine.h"
 #include "tree/nodes_system.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -131,6 +141,79 @@ std::optional<double> rawRoundTrip(Device& device, int count) {
     return static_cast<double>(elapsed.nsecsElapsed()) / 1e6 / count;
 }
 
+// A link for the device set that reaches one address with the bench's own
+// connection maker.
+class BenchInterface final : public CommunicationInterface {
+public:
+    using Make = std::function<std::unique_ptr<Connection>(ConnectionContext, Connection::GetNodesSystem,
+                                                           Connection::GetPhysicalID, CommunicationInterface*,
+                                                           Connection::Notification, Connection::Notification,
+                                                           Connection::Notification)>;
+    BenchInterface(std::string physicalID, Make make) : physicalID_(std::move(physicalID)), make_(std::move(make)) {}
+
+    bool isSupported() const override { return true; }
+    std::string getDescription() const override { return "bench"; }
+    int getPriority() const override { return 2; }
+    void initScanEngine(ScanDevicesList& scanDevices, Done done) override {
+        scanDevices.addDevice(GeneralDeviceScanData{"bench", physicalID_, {}}, *this, "bench:1");
+        if (done) done();
+    }
+    std::unique_ptr<Connection> createConnection(const ConnectionContext& context, const std::string&,
+                                                 Connection::GetNodesSystem getNodesSystem,
+                                                 Connection::GetPhysicalID getPhysicalID, const std::string&,
+                                                 Connection::Notification onChange,
+                                                 Connection::Notification onDisconnect,
+                                                 Connection::Notification onConnect) override {
+        return make_(context, std::move(getNodesSystem), std::move(getPhysicalID), this, std::move(onChange),
+                     std::move(onDisconnect), std::move(onConnect));
+    }
+
+private:
+    std::string physicalID_;
+    Make make_;
+};
+
+// Milliseconds per chunk of a 64 KiB upload and of its download, through the
+// item list operations on a device set whose one link is `make`'s.
+std::pair<std::optional<double>, std::optional<double>> elementTransfer(QtClock& clock, const BenchInterface::Make& make,
+                                                                        const std::string& downloads) {
+    const std::string id = "AA:BB:CC:DD:EE:FF";
+    ScanDevicesList scanDevices(clock);
+    StorageEngine store("", nullptr);
+    store.init();
+    BenchInterface link(id, make);
+    link.initScanEngine(scanDevices, {});
+    ConnectionsSet devices(clock, scanDevices, store);
+    devices.addConnection(id);
+    if (!runUntil([&] { return devices.isBrowsed(id); }, 15000)) return {};
+
+    const std::string path = "root\\mem\\big";
+    auto transfers = ItemListTransfers::create(devices, clock, id, path, {downloads, nullptr});
+    std::string element(65536, '\0');
+    for (std::size_t i = 0; i < element.size(); ++i) element[i] = static_cast<char>((i * 31) % 251);
+    const auto timed = [&](auto&& operation) -> std::optional<double> {
+        std::optional<bool> failed;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        operation([&](bool f) { failed = f; });
+        if (!runUntil([&] { return failed.has_value(); }, 600000) || *failed) return std::nullopt;
+        return static_cast<double>(elapsed.nsecsElapsed()) / 1e6 / 513;  // 512 chunks and the header
+    };
+    const auto up = timed([&](auto done) { transfers->uploadAtIdx(0, "Bench", toLowerHex(element), done); });
+    // The device's list must name the slot before it can be read back.
+    runUntil(
+        [&] {
+            const auto shape = readListShape(devices, id, path);
+            return shape.shape && !shape.shape->names.empty() && shape.shape->names[0] == "Bench";
+        },
+        10000);
+    const auto down = timed([&](auto done) { transfers->downloadAtIdx(0, done); });
+    QFile saved(QString::fromStdString(downloads + "/Bench.raw"));
+    if (down && (!saved.open(QIODevice::ReadOnly) || saved.readAll().toStdString() != element))
+        return {up, std::nullopt};
+    return {up, down};
+}
+
 void printRow(const char* link, const char* what, std::optional<double> roundTrip, std::optional<double> ticks,
               std::optional<double> events) {
     const auto ms = [](std::optional<double> x) {
@@ -167,11 +250,24 @@ int main(int argc, char** argv) {
     setDebugPrintSink([](std::string_view) {});
     QtClock clock;
 
-    testing::DevsimProcess tcpDevice(devsim, {"--tcp", "127.0.0.1:0", "--fixture", "amp"});
+    // The amp's tree with one more list: 64 KiB elements in chunks of 128 bytes.
+    QTemporaryDir folder;
+    const QString fixture = folder.filePath("bench.browse");
+    {
+        QFile amp(QCoreApplication::applicationDirPath() + "/../bin/fixtures/amp.browse");
+        QFile out(fixture);
+        if (!amp.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "link_bench: can not make the fixture from bin/fixtures/amp.browse\n");
+            return 1;
+        }
+        out.write(amp.readAll());
+        out.write("root\\mem\\big:{\"type\":\"list\",\"desc\":\"Bench\",\"item_type\":\"raw\",\"size\":65536,"
+                  "\"chunk\":128,\"value\":[\"\"]}\r\n");
+    }
+    testing::DevsimProcess tcpDevice(devsim, {"--tcp", "127.0.0.1:0", "--fixture", fixture});
     const int port = tcpDevice.tcpPort();
-    QTemporaryDir ttys;
-    const std::string ttyPath = ttys.filePath("ttyBENCH").toStdString();
-    testing::DevsimProcess serialDevice(devsim, {"--serial-link", QString::fromStdString(ttyPath), "--fixture", "amp"});
+    const std::string ttyPath = folder.filePath("ttyBENCH").toStdString();
+    testing::DevsimProcess serialDevice(devsim, {"--serial-link", QString::fromStdString(ttyPath), "--fixture", fixture});
     if (port <= 0 || serialDevice.waitForLog("serial link ").isEmpty()) {
         std::fprintf(stderr, "link_bench: the simulators did not start (%s)\n", qPrintable(devsim));
         return 1;
@@ -222,6 +318,31 @@ int main(int argc, char** argv) {
         }
         printRow(name, "read", roundTrip, figures[0][0], figures[0][1]);
         printRow(name, "write", roundTrip, figures[1][0], figures[1][1]);
+    }
+
+    std::printf("\nA 64 KiB element in chunks of 128 bytes (512 chunks and a header each way); ms per chunk\n");
+    std::printf("%-7s %14s %14s %14s\n", "link", "round trip", "upload", "download");
+    const auto makeFor = [&](const Rig::Make& make) {
+        return [make](ConnectionContext context, Connection::GetNodesSystem tree, Connection::GetPhysicalID,
+                      CommunicationInterface* interface, Connection::Notification onChange,
+                      Connection::Notification onDisconnect, Connection::Notification onConnect) {
+            auto connection = make(context, std::move(tree), interface);
+            connection->onChange = std::move(onChange);
+            connection->onDisconnect = std::move(onDisconnect);
+            connection->onConnect = std::move(onConnect);
+            return connection;
+        };
+    };
+    for (const auto& [name, make, roundTrip] :
+         {std::tuple{"tcp", tcp, tcpRoundTrip}, std::tuple{"serial", serial, serialRoundTrip}}) {
+        const auto [up, down] = elementTransfer(clock, makeFor(make), folder.path().toStdString());
+        const auto ms = [](std::optional<double> x) {
+            char text[32];
+            if (x) std::snprintf(text, sizeof text, "%.3f", *x);
+            else std::snprintf(text, sizeof text, "failed");
+            return std::string(text);
+        };
+        std::printf("%-7s %14s %14s %14s\n", name, ms(roundTrip).c_str(), ms(up).c_str(), ms(down).c_str());
     }
     return 0;
 }
