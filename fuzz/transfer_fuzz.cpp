@@ -1,11 +1,13 @@
-// libFuzzer target: what a device answers to element transfers. The input is
-// cut into answers (each one's first two bytes give its length) that a device
-// gives, in turn, to the dread requests of a download from a compressed and
-// an uncompressed list, and to the dwrite requests of an upload; the answer
+// libFuzzer target: what a device answers to element transfers and firmware
+// updates. The input is cut into answers (each one's first two bytes give its
+// length) that a device gives, in turn, to the dread requests of a download
+// from a compressed and an uncompressed list, to the dwrite requests of an
+// upload, and to the supd/upd commands of a firmware update; the answer
 // readers see every piece too. Nothing may crash or write outside the
 // downloads folder, whatever comes back.
 #include "base/debug_log.h"
 #include "base/virtual_clock.h"
+#include "memory/fw_update_handler.h"
 #include "memory/item_list_transfers.h"
 #include "memory/transfer_answers.h"
 #include "session/connections_set.h"
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ferlo::getDwriteRxIndex(answer);
         (void)ferlo::getDreadPayload(answer);
         (void)ferlo::getDreadDataSize(answer);
+        (void)ferlo::parseDeviceCount(answer);
     }
 
     ferlo::VirtualClock clock;
@@ -70,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ferlo::InMemoryDeviceEnd device(clock, std::make_shared<ferlo::FunctionDeviceEndpoint>([&](const std::string& r) {
         if (r == "browse root") return kBrowse;
         if (r == "read root\\sys\\_name") return std::string("root\\sys\\_name:{\"value\":\"Fuzz\"}");
-        if (r.rfind("dread ", 0) == 0 || r.rfind("dwrite ", 0) == 0) {
+        if (r.rfind("dread ", 0) == 0 || r.rfind("dwrite ", 0) == 0 || r.rfind("supd ", 0) == 0 ||
+            r.rfind("upd ", 0) == 0) {
             if (answers.empty()) return std::string();
             auto next = answers.front();
             answers.pop_front();
@@ -90,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 400 && !ended; ++i) clock.advance(20);
         ended = false;
         transfers->uploadAtIdx(1, "Up", std::string(256, '0'), [&](bool) { ended = true; });
+        for (int i = 0; i < 400 && !ended; ++i) clock.advance(20);
+    }
+    ferlo::FirmwareUpdates updates(devices);
+    if (auto* handler = updates.getFWUpdateHandler("AA:BB:CC:DD:EE:FF")) {
+        bool ended = false;
+        handler->startFWUpdate("AA:BB:CC:DD:EE:FF", "fw.bin", std::string(3000, 'f'), {},
+                               [&](ferlo::FWUpdateResult) { ended = true; });
         for (int i = 0; i < 400 && !ended; ++i) clock.advance(20);
     }
     clock.advance(6000);

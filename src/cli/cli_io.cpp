@@ -41,7 +41,7 @@ namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--sim",      "--tcp",       "--serial",  "--sim-password",
                                                  "--password", "--password-file", "--store-dir", "--timeout",
-                                                 "--seconds",  "--apply",   "--out"};
+                                                 "--seconds",  "--apply",   "--out", "--new-password-file"};
 const std::set<std::string> kFlags = {"--verbose", "--ask-password"};
 
 }  // namespace

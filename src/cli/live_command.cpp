@@ -5,6 +5,9 @@
 #include "base/text.h"
 #include "cli/cli_io.h"
 #include "cli/element_commands.h"
+#include "memory/firmware_file.h"
+#include "memory/fw_update_handler.h"
+#include "memory/password_change.h"
 #include "cli/node_lines.h"
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
@@ -37,7 +40,7 @@ constexpr Millis kWatchInterval = 100;
 // out with a token; this long it may take to accept it.
 constexpr Millis kSecureTimeout = 4000;
 
-const std::vector<std::string> kCommands = {"browse", "get", "set", "trigger", "watch"};
+const std::vector<std::string> kCommands = {"browse", "get", "set", "trigger", "watch", "firmware", "set-password"};
 
 std::optional<Millis> parseMillisFromSeconds(const std::string& text) {
     const auto seconds = parseReal(text);
@@ -113,6 +116,9 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             else options.watchFor = *ms;
         } else if (a == "--verbose") {
             options.verbose = true;
+        } else if (a == "--new-password-file") {
+            if (!takeValue(options.newPasswordFile) || options.newPasswordFile.empty())
+                return "--new-password-file needs a FILE";
         } else if (a == "--out") {
             if (!takeValue(options.outFolder) || options.outFolder.empty()) return "--out needs a FOLDER";
         } else if (startsWith(a, "--")) {
@@ -132,6 +138,9 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
     if (command == "set" && n != 2) return "set needs a PATH and a VALUE";
     if (options.watchFor && command != "watch") return "--seconds goes with watch";
     if (!options.outFolder.empty() && command != "download") return "--out goes with download";
+    if (command == "firmware" && n != 1) return "firmware needs exactly one FILE";
+    if (command == "set-password" && n != 0) return "set-password takes the new password from a terminal or --new-password-file";
+    if (!options.newPasswordFile.empty() && command != "set-password") return "--new-password-file goes with set-password";
     if (isElementCommand(command)) {
         if (auto error = elementCommandUsageError(command, options.arguments); !error.empty()) return error;
     }
@@ -214,6 +223,8 @@ struct LiveCommand::World {
     void runWrite(Node& node);
     void watch();
     void afterExchange(const std::string& path, const char* what);
+    void updateFirmware();
+    void setPassword();
     void finish(int code) {
         if (done) return;
         done = true;
@@ -241,6 +252,7 @@ struct LiveCommand::World {
     ApplicationCore core;
     std::unique_ptr<LinkSetup> link;
     ElementTools elementTools;
+    std::unique_ptr<FirmwareUpdates> firmwareUpdates;
     std::string physicalID;
     Millis connectDeadline = 0;
     bool linkAnswered = false;
@@ -318,6 +330,14 @@ void LiveCommand::World::secured() {
     const auto& command = options.command;
     if (command == "watch") {
         watch();
+        return;
+    }
+    if (command == "firmware") {
+        updateFirmware();
+        return;
+    }
+    if (command == "set-password") {
+        setPassword();
         return;
     }
     if (isElementCommand(command)) {
@@ -419,6 +439,70 @@ void LiveCommand::World::afterExchange(const std::string& path, const char* what
             finish(kExitDone);
         },
         [this, what](const std::string&) { fail(std::string("the ") + what + " did not get through: the link failed"); });
+}
+
+// Sends a firmware file as the device information panel does.
+void LiveCommand::World::updateFirmware() {
+    auto& devices = core.connectionSet();
+    const auto* upd = dynamic_cast<NodeItem*>(node("root\\sys\\_upd"));
+    const auto file = readFirmwareFile(options.arguments[0], upd ? upd->value : std::string(),
+                                       FWUpdateHandler::kMaxFirmwareBytes);
+    if (!file.bytes) {
+        if (!upd || upd->value.empty()) err << "ferloctl: the device takes no firmware update\n";
+        usage(file.message);
+        return;
+    }
+    firmwareUpdates = std::make_unique<FirmwareUpdates>(devices);
+    auto* handler = firmwareUpdates->getFWUpdateHandler(physicalID);
+    const bool bar = options.progressBar;
+    handler->startFWUpdate(
+        physicalID, file.name, *file.bytes,
+        [this, bar](double progress) {
+            if (!bar) return;
+            const int filled = static_cast<int>(progress * 30 + 0.5);
+            err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                << std::string(static_cast<std::size_t>(30 - filled), ' ') << "] "
+                << static_cast<int>(progress * 100 + 0.5) << "% firmware" << std::flush;
+        },
+        [this, bar, handler](FWUpdateResult result) {
+            if (bar) err << '\n';
+            if (result == FWUpdateResult::success) {
+                out << kFirmwareUpdateDone << '\n';
+                finish(kExitDone);
+                return;
+            }
+            fail(std::string(kFirmwareUpdateError) + " (" + handler->lastError + ")");
+        });
+}
+
+// Sets a new lock password; the store keeps it, and the device must answer
+// under it before this counts as done.
+void LiveCommand::World::setPassword() {
+    if (!options.newPassword) {
+        usage("set-password needs the new password (from a terminal, or --new-password-file)");
+        return;
+    }
+    if (!passwordKeepsAsciiRule(*options.newPassword)) {
+        usage("Non \"American Standard\" characters are not allowed. Use only letters, numbers and common symbols.");
+        return;
+    }
+    changeDevicePassword(core.connectionSet(), core.storageEngine(), physicalID, *options.newPassword, [this](bool ok) {
+        if (!ok) {
+            fail("the device did not take the new password");
+            return;
+        }
+        core.connectionSet().transmitMessage(
+            physicalID, "read root\\sys\\_name", true,
+            [this](const std::string&) {
+                if (!core.connectionSet().isSecure(physicalID)) {
+                    fail("the device does not answer under the new password");
+                    return;
+                }
+                out << "the lock password is set\n";
+                finish(kExitDone);
+            },
+            [this](const std::string&) { fail("the link failed after the password write"); });
+    });
 }
 
 void LiveCommand::World::watch() {

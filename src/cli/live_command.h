@@ -34,6 +34,8 @@ struct LiveOptions {
     std::optional<Millis> watchFor;  // none: until interrupted
     bool verbose = false;
     std::string outFolder;      // download: where the file goes ("" = the downloads folder)
+    std::string newPasswordFile;             // set-password: the new password's file, read by the program
+    std::optional<std::string> newPassword;  // set-password: the new password, once read
     bool progressBar = false;   // element transfers: a bar on standard error
 };
 

@@ -56,6 +56,17 @@ Commands on a device (a link option is needed):
   watch [PATH...]             print {"path","value"} for every change as it
                               arrives (every node when no PATH is given)
 
+Maintenance (a link option is needed):
+  firmware FILE               send a firmware file as the device information
+                              panel does (its name must end in the extension
+                              the device names in root\sys\_upd); a progress
+                              bar on a terminal; exit 0 once the device
+                              confirmed the whole image
+  set-password                set the device's lock password: typed twice on
+                              the terminal without echo, or the first line of
+                              --new-password-file FILE ("" removes the lock);
+                              the credential store keeps it
+
 Commands on a list in device memory (LIST_PATH names a list node, such as
 root\mem\ir_lst; a SLOT is an element's place in it, counted from 0):
   list LIST_PATH              one {"slot","name","free"} per slot
@@ -102,14 +113,14 @@ Exit codes: 0 done, 1 the device or link failed, 2 bad usage.
 void logToStandardError(std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stderr); }
 
 // Reads a line from the terminal on standard input without echoing it.
-std::optional<std::string> askPassword() {
+std::optional<std::string> askPassword(const char* prompt = "Password: ") {
     if (!isatty(STDIN_FILENO)) return std::nullopt;
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
     termios silent = saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
-    std::fputs("Password: ", stderr);
+    std::fputs(prompt, stderr);
     std::fflush(stderr);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     std::string line;
@@ -132,6 +143,20 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
             return ferlo::usageError("--ask-password needs a terminal on standard input; use --password-file");
         options.password = askPassword();
         if (!options.password) return ferlo::usageError("no password was typed");
+    }
+    // The new lock password: from its file, or typed twice on the terminal;
+    // never from the command line, where other users see it.
+    if (!options.newPasswordFile.empty()) {
+        options.newPassword = ferlo::readPasswordFile(options.newPasswordFile);
+        if (!options.newPassword) return ferlo::kExitUsage;
+    } else if (command == "set-password") {
+        if (!isatty(STDIN_FILENO))
+            return ferlo::usageError("set-password asks for the new password on a terminal; use --new-password-file");
+        auto first = askPassword("New lock password (empty removes the lock): ");
+        auto second = askPassword("Repeat the new lock password: ");
+        if (!first || !second) return ferlo::usageError("no password was typed");
+        if (*first != *second) return ferlo::usageError("the two passwords differ");
+        options.newPassword = *first;
     }
     // Standard output is the command's: the application's log goes to standard error, if anywhere.
     if (options.outFolder.empty()) options.outFolder = ferlo::getSystemDownloadPath();

@@ -119,6 +119,7 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
       tree_(std::move(tree)),
       live_(*tree_, options_.seed),
       elements_(*tree_, options_.elementKnobs),
+      firmware_(options_.firmwareKnobs),
       challengeRandom_(challengeSeedFrom(options_)),
       password_(options_.password) {
     // The password lives in password_ only: whatever a captured browse
@@ -210,11 +211,12 @@ std::vector<std::string> DeviceSimulator::runCommand(const std::string& line, bo
         }
         return write(line);
     }
-    if (ElementStore::isTransferCommand(line)) {
+    if (ElementStore::isTransferCommand(line) || FirmwareStore::isFirmwareCommand(line)) {
         if (!authorised) {
             logLine(std::string(kLog) + "refused without a valid token: " + line.substr(0, 120));
             return {};
         }
+        if (FirmwareStore::isFirmwareCommand(line)) return {firmware_.handle(line)};
         return {elements_.handle(line).value_or("")};
     }
     logLine(std::string(kLog) + "unknown command, empty answer: " + maskSecretsForLog(line));

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "devsim/element_store.h"
+#include "devsim/firmware_store.h"
 #include "devsim/live_values.h"
 #include "devsim/pseudo_random.h"
 #include "session/in_memory_link.h"
@@ -42,6 +43,8 @@ struct SimulatorOptions {
     int churnPercent = 0;
     // How element transfers are treated (refusals, breaking off).
     ElementStoreKnobs elementKnobs;
+    // How firmware updates are taken.
+    FirmwareKnobs firmwareKnobs;
 };
 
 // A device on the other end of the protocol: the tree of a saved browse
@@ -86,6 +89,7 @@ public:
     std::string handle(const std::string& requestText) override;
 
     NodesSystem& tree() { return *tree_; }
+    const FirmwareStore& firmware() const { return firmware_; }
     Node* node(const std::string& path) const;
     // Moves the live values as `elapsed` ms of device time would.
     void stepLiveValues(Millis elapsed);
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<NodesSystem> tree_;
     LiveValues live_;
     ElementStore elements_;
+    FirmwareStore firmware_;
     std::unique_ptr<Timer> liveTimer_;
     PseudoRandom challengeRandom_;
     std::string password_;

@@ -106,6 +106,20 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto text = value();
             ok = text && (*text == "dwrite" || *text == "dread" || *text == "dmove" || *text == "dswap");
             if (ok) result.elementKnobs.refused.push_back(*text);
+        } else if (option == "--fw-batch") {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
+            ok = number && *number >= 0;
+            if (ok) result.firmwareKnobs.batchSize = *number;
+        } else if (option == "--fw-refuse-packet") {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
+            ok = number && *number > 0;
+            if (ok) result.firmwareKnobs.refusePacket = *number;
+        } else if (option == "--fw-image") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.firmwareKnobs.imagePath = *text;
         } else if (option == "--fail-after-chunks") {
             const auto text = value();
             const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
@@ -127,6 +141,10 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             ok = count(result.knobs.garbageSize) && result.knobs.garbageSize > 0;
         } else if (option == "--drop-after") {
             ok = count(result.knobs.dropAfter) && result.knobs.dropAfter > 0;
+        } else if (option == "--stall-on") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.knobs.stallOn = *text;
         } else if (option == "--drop-on") {
             const auto text = value();
             ok = text && !text->empty();
@@ -231,6 +249,8 @@ Link knobs (how the answers travel):
                            (the 0 still ends it unless --never-end)
   --garbage-size N         random bytes per answer (default 32)
   --drop-after N           drop the link once N answers have gone out
+  --stall-on TEXT          fall silent (the link stays up) at the first request
+                           that contains TEXT: nothing more is answered
   --drop-on TEXT           drop the link, without answering, at the first
                            request that contains TEXT
 
@@ -258,7 +278,17 @@ Element lists ("dwrite ", "dread ", "dmove ", "dswap "):
                            the link mid-transfer instead, use
                            --drop-on '"chunk":N,'
 
-Other commands (firmware update) get an empty answer and a log line.
+Firmware update ("supd " + size, then "upd " + hexadecimal packets):
+  The device answers the batch size, then after each packet the count of
+  bytes it holds, and keeps the image (cut to the announced size) once it is
+  complete.
+  --fw-batch N             bytes per packet it asks for (default 256); 0
+                           refuses every update (answers -1)
+  --fw-refuse-packet N     answer a wrong count (-1) from the N-th packet on
+  --fw-image FILE          write each complete image to FILE
+  To stall an update use --stall-on 'upd ', to drop the link --drop-on 'upd '.
+
+Other commands get an empty answer and a log line.
 
 Exit codes: 0 done, 1 the link failed, 2 bad usage (an unreadable fixture
 included).

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "devsim/element_store.h"
+#include "devsim/firmware_store.h"
 #include "devsim/simulator_stream.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct DevsimCommandLine {
     Millis liveInterval = 200;
     int churnPercent = 0;
     ElementStoreKnobs elementKnobs;
+    FirmwareKnobs firmwareKnobs;
     StreamKnobs knobs;
 
     static DevsimCommandLine parse(const std::vector<std::string>& arguments);

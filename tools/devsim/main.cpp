@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     options.liveInterval = commandLine.liveInterval;
     options.churnPercent = commandLine.churnPercent;
     options.elementKnobs = commandLine.elementKnobs;
+    options.firmwareKnobs = commandLine.firmwareKnobs;
     if (commandLine.password) options.password = *commandLine.password;
     options.deviceId = commandLine.deviceId;
     if (!commandLine.passwordFile.empty()) {

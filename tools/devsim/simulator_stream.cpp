@@ -66,6 +66,12 @@ void SimulatorStream::startNext() {
         return;
     }
 
+    if (!knobs_.stallOn.empty() && request.find(knobs_.stallOn) != std::string::npos) {
+        // Busy for good: this request and every later one stay unanswered.
+        logLine("SimulatorStream: falling silent at a request holding \"" + knobs_.stallOn + "\".");
+        return;
+    }
+
     // The device answers now, in request order; the knobs only shape how the
     // answer travels.
     std::string answer = utf8ToLatin1(device_.handle(request));

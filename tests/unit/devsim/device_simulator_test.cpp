@@ -220,13 +220,13 @@ TEST_F(DeviceSimulatorTest, SeveralCommandLinesGetOneAnswerWithTheirRowsJoined) 
     // The action trigger's message, then a mix with an unknown command in it.
     EXPECT_EQ(sim->handle("write root\\app\\go:{\"value\":\"run\"}\r\nread root\\app\\go"),
               rows({R"(root\app\go:{"value":"idle"})", R"(root\app\go:{"value":"idle"})"}));
-    EXPECT_EQ(sim->handle("read root\\sys\\_name\r\nsupd 1024\r\nwrite root\\app\\mode:{\"value\":\"B\"}\r\n"),
+    EXPECT_EQ(sim->handle("read root\\sys\\_name\r\nhello\r\nwrite root\\app\\mode:{\"value\":\"B\"}\r\n"),
               rows({R"(root\sys\_name:{"value":"Sim"})", R"(root\app\mode:{"value":"B"})"}));
 }
 
 TEST_F(DeviceSimulatorTest, UnknownCommandsGetAnEmptyAnswerAndALogLine) {
     auto sim = make();
-    for (const char* command : {"supd 1024", "browse root\\app", "hello"}) {
+    for (const char* command : {"reboot now", "browse root\\app", "hello"}) {
         logged.clear();
         EXPECT_EQ(sim->handle(command), "") << command;
         EXPECT_NE(logged.find(command), std::string::npos) << command;
