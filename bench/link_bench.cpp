@@ -14,7 +14,9 @@
 //
 // Then, on each link, a 64 KiB element goes up and comes back down through the
 // item list screen's own operations (chunks of 128 bytes: 512 exchanges and
-// a header each way), and the time per chunk is printed beside the round trip.
+// a header each way), and a 1 MiB firmware goes to the device in packets of
+// 256 bytes (4,096 exchanges); the time per chunk and per packet is printed
+// beside the round trip.
 //
 // Prints a table; no test depends on it.
 
@@ -25,6 +27,7 @@
 #include "platform/qt_clock.h"
 #include "qt_test_support.h"
 #include "memory/element_format.h"
+#include "memory/fw_update_handler.h"
 #include "memory/item_list_transfers.h"
 #include "session/connections_set.h"
 #include "session/in_memory_link.h"
@@ -173,10 +176,15 @@ private:
     Make make_;
 };
 
-// Milliseconds per chunk of a 64 KiB upload and of its download, through the
-// item list operations on a device set whose one link is `make`'s.
-std::pair<std::optional<double>, std::optional<double>> elementTransfer(QtClock& clock, const BenchInterface::Make& make,
-                                                                        const std::string& downloads) {
+struct TransferFigures {
+    std::optional<double> upload, download;  // ms per chunk
+    std::optional<double> firmware;          // ms per packet
+    std::optional<double> firmwareTotal;     // ms
+};
+
+// A 64 KiB upload and its download through the item list operations, then a
+// 1 MiB firmware update, on a device set whose one link is `make`'s.
+TransferFigures transfers(QtClock& clock, const BenchInterface::Make& make, const std::string& downloads) {
     const std::string id = "AA:BB:CC:DD:EE:FF";
     ScanDevicesList scanDevices(clock);
     StorageEngine store("", nullptr);
@@ -185,7 +193,8 @@ std::pair<std::optional<double>, std::optional<double>> elementTransfer(QtClock&
     link.initScanEngine(scanDevices, {});
     ConnectionsSet devices(clock, scanDevices, store);
     devices.addConnection(id);
-    if (!runUntil([&] { return devices.isBrowsed(id); }, 15000)) return {};
+    TransferFigures figures;
+    if (!runUntil([&] { return devices.isBrowsed(id); }, 15000)) return figures;
 
     const std::string path = "root\\mem\\big";
     auto transfers = ItemListTransfers::create(devices, clock, id, path, {downloads, nullptr});
@@ -209,9 +218,22 @@ std::pair<std::optional<double>, std::optional<double>> elementTransfer(QtClock&
         10000);
     const auto down = timed([&](auto done) { transfers->downloadAtIdx(0, done); });
     QFile saved(QString::fromStdString(downloads + "/Bench.raw"));
-    if (down && (!saved.open(QIODevice::ReadOnly) || saved.readAll().toStdString() != element))
-        return {up, std::nullopt};
-    return {up, down};
+    figures.upload = up;
+    if (down && saved.open(QIODevice::ReadOnly) && saved.readAll().toStdString() == element) figures.download = down;
+
+    FirmwareUpdates updates(devices);
+    std::string firmware(1024 * 1024, '\0');
+    for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<char>((i * 13) % 256);
+    std::optional<FWUpdateResult> result;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    updates.getFWUpdateHandler(id)->startFWUpdate(id, "bench.bin", firmware, {},
+                                                  [&](FWUpdateResult r) { result = r; });
+    if (runUntil([&] { return result.has_value(); }, 600000) && *result == FWUpdateResult::success) {
+        figures.firmwareTotal = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+        figures.firmware = *figures.firmwareTotal / 4097;  // 4,096 packets and the start
+    }
+    return figures;
 }
 
 void printRow(const char* link, const char* what, std::optional<double> roundTrip, std::optional<double> ticks,
@@ -320,8 +342,10 @@ int main(int argc, char** argv) {
         printRow(name, "write", roundTrip, figures[1][0], figures[1][1]);
     }
 
-    std::printf("\nA 64 KiB element in chunks of 128 bytes (512 chunks and a header each way); ms per chunk\n");
-    std::printf("%-7s %14s %14s %14s\n", "link", "round trip", "upload", "download");
+    std::printf("\nA 64 KiB element in chunks of 128 bytes (512 chunks and a header each way), and a 1 MiB\n"
+                "firmware in packets of 256 bytes (4,096 packets and the start); ms per chunk or packet\n");
+    std::printf("%-7s %14s %14s %14s %14s %14s\n", "link", "round trip", "upload", "download", "firmware",
+                "firmware, s");
     const auto makeFor = [&](const Rig::Make& make) {
         return [make](ConnectionContext context, Connection::GetNodesSystem tree, Connection::GetPhysicalID,
                       CommunicationInterface* interface, Connection::Notification onChange,
@@ -335,14 +359,16 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, make, roundTrip] :
          {std::tuple{"tcp", tcp, tcpRoundTrip}, std::tuple{"serial", serial, serialRoundTrip}}) {
-        const auto [up, down] = elementTransfer(clock, makeFor(make), folder.path().toStdString());
-        const auto ms = [](std::optional<double> x) {
+        const auto figures = transfers(clock, makeFor(make), folder.path().toStdString());
+        const auto ms = [](std::optional<double> x, double scale = 1) {
             char text[32];
-            if (x) std::snprintf(text, sizeof text, "%.3f", *x);
+            if (x) std::snprintf(text, sizeof text, "%.3f", *x * scale);
             else std::snprintf(text, sizeof text, "failed");
             return std::string(text);
         };
-        std::printf("%-7s %14s %14s %14s\n", name, ms(roundTrip).c_str(), ms(up).c_str(), ms(down).c_str());
+        std::printf("%-7s %14s %14s %14s %14s %14s\n", name, ms(roundTrip).c_str(), ms(figures.upload).c_str(),
+                    ms(figures.download).c_str(), ms(figures.firmware).c_str(),
+                    ms(figures.firmwareTotal, 0.001).c_str());
     }
     return 0;
 }
