@@ -510,27 +510,24 @@ void ItemListTransfers::uploadIntoFreeSlots(std::vector<FilesMetadata> files, st
 }
 
 void ItemListTransfers::downloadAll(std::function<void(BatchResult)> done) {
-    const auto names = shownNames();
-    auto steps = std::make_shared<std::vector<std::function<void(std::function<void(bool)>)>>>();
-    auto self = shared_from_this();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (!names[i].empty())
-            steps->push_back([self, slot = static_cast<int>(i)](std::function<void(bool)> next) {
-                self->downloadAtIdx(slot, next);
-            });
-    runInTurn(steps, 0, std::make_shared<bool>(false), [done](bool anyFailed) {
-        if (done) done(BatchResult{anyFailed, false});
-    });
+    forEveryElement([](ItemListTransfers& self, int slot, Done next) { self.downloadAtIdx(slot, std::move(next)); },
+                    std::move(done));
 }
 
 void ItemListTransfers::deleteAll(std::function<void(BatchResult)> done) {
+    forEveryElement([](ItemListTransfers& self, int slot, Done next) { self.deleteAtIdx(slot, std::move(next)); },
+                    std::move(done));
+}
+
+void ItemListTransfers::forEveryElement(std::function<void(ItemListTransfers&, int slot, Done next)> operation,
+                                        std::function<void(BatchResult)> done) {
     const auto names = shownNames();
     auto steps = std::make_shared<std::vector<std::function<void(std::function<void(bool)>)>>>();
     auto self = shared_from_this();
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!names[i].empty())
-            steps->push_back([self, slot = static_cast<int>(i)](std::function<void(bool)> next) {
-                self->deleteAtIdx(slot, next);
+            steps->push_back([self, operation, slot = static_cast<int>(i)](std::function<void(bool)> next) {
+                operation(*self, slot, std::move(next));
             });
     runInTurn(steps, 0, std::make_shared<bool>(false), [done](bool anyFailed) {
         if (done) done(BatchResult{anyFailed, false});

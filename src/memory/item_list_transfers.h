@@ -138,6 +138,9 @@ private:
     // Writes a downloaded element into the downloads folder; false with `error` set.
     bool handleReceivedBlob(const Operation& operation, std::string& error);
     void runIndexCommand(const std::string& word, int index, int index2, Done done);
+    // `operation` on every slot that holds an element, one after the other.
+    void forEveryElement(std::function<void(ItemListTransfers&, int slot, Done next)> operation,
+                         std::function<void(BatchResult)> done);
 
     ConnectionsSet& devices_;
     Clock& clock_;

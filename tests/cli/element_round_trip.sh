@@ -6,22 +6,8 @@
 set -u
 ctl=$1
 sim=$2
-d=$(mktemp -d) || exit 1
-trap 'kill $pid $pid2 2>/dev/null; rm -rf "$d"' EXIT
-fail() { echo "FAILED: $*"; exit 1; }
-
-start_sim() {  # LOG ARGS...: starts a simulator, sets port
-  log=$1; shift
-  "$sim" --tcp 127.0.0.1:0 --fixture amp "$@" 2>"$log" &
-  last=$!
-  for i in $(seq 50); do
-    port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  fail "the simulator did not start"
-}
-start_sim "$d/sim.err"; pid=$last
+. "$(dirname "$0")/devsim_on_tcp.sh"
+start_sim "$d/sim.err"
 c() { "$ctl" --tcp "127.0.0.1:$port" --store-dir "$d" "$@"; }
 
 printf '{"gain":7,"name":"mine"}' > "$d/Mine.vfx"
@@ -39,7 +25,7 @@ c delete 'root\mem\pst_lst' 21 || fail "delete"
 c list 'root\mem\pst_lst' | grep -qx '{"slot":21,"name":"","free":true}' || fail "list after delete"
 
 # A device that refuses moves: exit 1 and the screen's message.
-start_sim "$d/sim2.err" --refuse dmove; pid2=$last
+start_sim "$d/sim2.err" --refuse dmove
 c move 'root\mem\pst_lst' 0 1 2>"$d/err"; r=$?
 [ $r -eq 1 ] || fail "a refused move exited $r"
 grep -q 'Failed to move the items!' "$d/err" || fail "no message for the refused move: $(cat "$d/err")"

@@ -7,23 +7,9 @@
 set -u
 ctl=$1
 sim=$2
-d=$(mktemp -d) || exit 1
-trap 'kill $pid $pid2 2>/dev/null; rm -rf "$d"' EXIT
-fail() { echo "FAILED: $*"; exit 1; }
+. "$(dirname "$0")/devsim_on_tcp.sh"
 
-start_sim() {  # LOG ARGS...: starts a simulator, sets port
-  log=$1; shift
-  "$sim" --tcp 127.0.0.1:0 --fixture amp "$@" 2>"$log" &
-  last=$!
-  for i in $(seq 50); do
-    port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  fail "the simulator did not start"
-}
-
-start_sim "$d/sim.err" --fw-image "$d/image.bin"; pid=$last
+start_sim "$d/sim.err" --fw-image "$d/image.bin"
 c() { "$ctl" --tcp "127.0.0.1:$port" --store-dir "$d" "$@"; }
 
 head -c 20000 /dev/urandom > "$d/fw.bin"
@@ -42,7 +28,7 @@ c get 'root\app\volume' 2>/dev/null; r=$?
 [ $r -eq 1 ] || fail "the device still answered without its password ($r)"
 c get 'root\app\volume' --password-file "$d/new" > /dev/null || fail "the new password did not open the device"
 
-start_sim "$d/sim2.err" --fw-batch 0; pid2=$last
+start_sim "$d/sim2.err" --fw-batch 0
 c firmware "$d/fw.bin" 2>"$d/err2"; r=$?
 [ $r -eq 1 ] || fail "a refused update exited $r"
 grep -q 'Error during the Firmware update procedure. Please try again.' "$d/err2" || fail "no message for the refusal"

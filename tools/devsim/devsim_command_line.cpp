@@ -48,6 +48,15 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             return true;
         };
 
+        // A whole number of at least `least` into `field`.
+        const auto atLeast = [&](std::int64_t& field, std::int64_t least) -> bool {
+            const auto text = value();
+            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
+            if (!number || *number < least) return false;
+            field = *number;
+            return true;
+        };
+
         bool ok = true;
         if (option == "--help" || option == "-h") {
             result.outcome = Outcome::help;
@@ -107,24 +116,15 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             ok = text && (*text == "dwrite" || *text == "dread" || *text == "dmove" || *text == "dswap");
             if (ok) result.elementKnobs.refused.push_back(*text);
         } else if (option == "--fw-batch") {
-            const auto text = value();
-            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
-            ok = number && *number >= 0;
-            if (ok) result.firmwareKnobs.batchSize = *number;
+            ok = atLeast(result.firmwareKnobs.batchSize, 0);
         } else if (option == "--fw-refuse-packet") {
-            const auto text = value();
-            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
-            ok = number && *number > 0;
-            if (ok) result.firmwareKnobs.refusePacket = *number;
+            ok = atLeast(result.firmwareKnobs.refusePacket, 1);
         } else if (option == "--fw-image") {
             const auto text = value();
             ok = text && !text->empty();
             if (ok) result.firmwareKnobs.imagePath = *text;
         } else if (option == "--fail-after-chunks") {
-            const auto text = value();
-            const auto number = text ? parseWhole<std::int64_t>(*text) : std::nullopt;
-            ok = number && *number > 0;
-            if (ok) result.elementKnobs.failAfterChunks = *number;
+            ok = atLeast(result.elementKnobs.failAfterChunks, 1);
         } else if (option == "--latency") {
             ok = millis(result.knobs.latency);
         } else if (option == "--split") {

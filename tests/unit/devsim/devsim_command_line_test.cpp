@@ -18,6 +18,9 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
         {"--split-interval", "5"}, {"--garbage", "instead"},    {"--garbage-size", "3"},
         {"--drop-after", "4"},     {"--drop-on", "write root"},
         {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"},
+        {"--stall-on", "upd "},    {"--churn", "5"},            {"--refuse", "dmove"},
+        {"--refuse", "dread"},     {"--fail-after-chunks", "3"}, {"--fw-batch", "0"},
+        {"--fw-refuse-packet", "2"}, {"--fw-image", "/tmp/image.bin"},
     };
     for (const auto& [option, value] : withValues) {
         arguments.push_back(option);
@@ -39,6 +42,13 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
     EXPECT_EQ(line.knobs.dropAfter, 4u);
     EXPECT_EQ(line.knobs.dropOn, "write root");
     EXPECT_EQ(line.deviceId, std::optional<std::string>("FERLO-FX50-HW2-A3C71BF4A2E20"));
+    EXPECT_EQ(line.knobs.stallOn, "upd ");
+    EXPECT_EQ(line.churnPercent, 5);
+    EXPECT_EQ(line.elementKnobs.refused, (std::vector<std::string>{"dmove", "dread"}));
+    EXPECT_EQ(line.elementKnobs.failAfterChunks, 3);
+    EXPECT_EQ(line.firmwareKnobs.batchSize, 0);
+    EXPECT_EQ(line.firmwareKnobs.refusePacket, 2);
+    EXPECT_EQ(line.firmwareKnobs.imagePath, "/tmp/image.bin");
 }
 
 TEST(DevsimCommandLine, BadUsageIsRefused) {
@@ -51,6 +61,10 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
         {"--stdio", "--garbage", "after"},  // no such mode
         {"--stdio", "--drop-after", "0"},   // would never drop: say so instead
         {"--stdio", "--device-id", ""},     // no device without an identifier
+        {"--stdio", "--churn", "101"},      // a share of at most all
+        {"--stdio", "--refuse", "write"},   // not a transfer command
+        {"--stdio", "--fail-after-chunks", "0"},
+        {"--stdio", "--fw-batch", "-1"},
         {"--stdio", "--password", "a", "--password-file", "f"},
         {"--serial-link"},                             // missing path
         {"--stdio", "--serial-link", "/tmp/ttyX"},     // two transports

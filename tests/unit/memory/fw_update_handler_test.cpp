@@ -10,6 +10,7 @@
 #include "session/in_memory_link.h"
 #include "session/scan_devices_list.h"
 #include "session/storage_engine.h"
+#include "simulated_device_test.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,60 +37,27 @@ std::string firmwareOf(std::size_t size) {
     return bytes;
 }
 
-class FWUpdateTest : public ::testing::Test {
+class FWUpdateTest : public testing::SimulatedDeviceTest {
 protected:
     void start(FirmwareKnobs knobs = {}) {
         SimulatorOptions options;
         options.firmwareKnobs = std::move(knobs);
-        simulator = DeviceSimulator::fromBrowseResponse(kBrowse, clock, options);
-        ASSERT_TRUE(simulator);
-        end = std::make_unique<InMemoryDeviceEnd>(
-            clock, std::make_shared<FunctionDeviceEndpoint>([this](const std::string& request) {
-                if (intercept)
-                    if (auto answer = intercept(request)) return *answer;
-                return simulator->handle(request);
-            }));
-        link.addReachableDevice(kId, "Fw", "fw:1", *end);
-        devices.addConnection(kId);
-        clock.advance(300);
-        ASSERT_TRUE(devices.isBrowsed(kId));
+        startDevice(kId, kBrowse, std::move(options));
         handler = updates.getFWUpdateHandler(kId);
         ASSERT_NE(handler, nullptr);
     }
 
     // Starts an update; its result once it ends within the limit.
-    std::optional<FWUpdateResult> update(const std::string& firmware, Millis limit = 30'000) {
-        std::optional<FWUpdateResult> result;
-        handler->startFWUpdate(kId, "fw.bin", firmware, [this](double p) { progress.push_back(p); },
-                               [&](FWUpdateResult r) { result = r; });
-        for (Millis waited = 0; !result && waited < limit; waited += 20) clock.advance(20);
-        return result;
+    std::optional<FWUpdateResult> update(const std::string& firmware) {
+        return runUntilDone<FWUpdateResult>([&](auto done) {
+            handler->startFWUpdate(kId, "fw.bin", firmware, [this](double p) { progress.push_back(p); }, done);
+        });
     }
-    std::size_t packetsSent() const {
-        std::size_t n = 0;
-        for (const auto& r : end->requests()) n += startsWith(r, "upd ");
-        return n;
-    }
+    std::size_t packetsSent() const { return requestsStartingWith("upd "); }
 
-    testing::CapturedLog log;
-    VirtualClock clock{1'000'000};
-    InMemoryCommunicationInterface link{clock, "Fw", 2};
-    ScanDevicesList scanDevices{clock};
-    StorageEngine store{"", nullptr};
-    ConnectionsSet devices{clock, scanDevices, store};
     FirmwareUpdates updates{devices};
-    std::shared_ptr<DeviceSimulator> simulator;
-    std::unique_ptr<InMemoryDeviceEnd> end;
     FWUpdateHandler* handler = nullptr;
     std::vector<double> progress;
-    std::function<std::optional<std::string>(const std::string&)> intercept;
-
-    struct Init {
-        explicit Init(FWUpdateTest& t) {
-            t.store.init();
-            t.link.initScanEngine(t.scanDevices, {});
-        }
-    } init{*this};
 };
 
 TEST_F(FWUpdateTest, ASmallFirmwareGoesInPacketsAndArrivesWhole) {

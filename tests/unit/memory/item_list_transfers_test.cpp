@@ -12,6 +12,7 @@
 #include "session/in_memory_link.h"
 #include "session/scan_devices_list.h"
 #include "session/storage_engine.h"
+#include "simulated_device_test.h"
 #include "test_support.h"
 #include "tree/node_list.h"
 #include "tree/nodes_system.h"
@@ -48,25 +49,13 @@ std::string readFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class ItemListTransfersTest : public ::testing::Test {
+class ItemListTransfersTest : public testing::SimulatedDeviceTest {
 protected:
     // Every test starts the device first, with the knobs it needs.
     void start(ElementStoreKnobs knobs = {}) {
         SimulatorOptions options;
         options.elementKnobs = std::move(knobs);
-        simulator = DeviceSimulator::fromBrowseResponse(kBrowse, clock, options);
-        ASSERT_TRUE(simulator);
-        // The simulated device, unless a test answers in its place.
-        end = std::make_unique<InMemoryDeviceEnd>(
-            clock, std::make_shared<FunctionDeviceEndpoint>([this](const std::string& request) {
-                if (intercept)
-                    if (auto answer = intercept(request)) return *answer;
-                return simulator->handle(request);
-            }));
-        link.addReachableDevice(kId, "Mem", "mem:1", *end);
-        devices.addConnection(kId);
-        clock.advance(300);
-        ASSERT_TRUE(devices.isBrowsed(kId));
+        startDevice(kId, kBrowse, std::move(options));
     }
 
     std::shared_ptr<ItemListTransfers> list(const std::string& path) {
@@ -82,20 +71,12 @@ protected:
 
     // Runs an operation to its end; its failure flag, none when it never ended.
     template <typename Start>
-    std::optional<bool> run(Start&& startOperation, Millis limit = 60'000) {
-        std::optional<bool> failed;
-        startOperation([&](bool f) { failed = f; });
-        for (Millis waited = 0; !failed && waited < limit; waited += 20) clock.advance(20);
-        return failed;
+    std::optional<bool> run(Start&& startOperation) {
+        return runUntilDone<bool>(std::forward<Start>(startOperation));
     }
 
     std::vector<std::string> deviceNames(const std::string& path) {
         return dynamic_cast<NodeList*>(simulator->node(path))->value;
-    }
-    std::size_t requestsStartingWith(const std::string& prefix) const {
-        std::size_t n = 0;
-        for (const auto& r : end->requests()) n += startsWith(r, prefix);
-        return n;
     }
     std::vector<std::string> downloadedFiles() const {
         std::vector<std::string> names;
@@ -104,25 +85,9 @@ protected:
         return names;
     }
 
-    testing::CapturedLog log;
     testing::TemporaryFolder downloads{"ferlo-downloads"};
-    VirtualClock clock{1'000'000};
-    InMemoryCommunicationInterface link{clock, "Mem", 2};
-    ScanDevicesList scanDevices{clock};
-    StorageEngine store{"", nullptr};
-    ConnectionsSet devices{clock, scanDevices, store};
-    std::shared_ptr<DeviceSimulator> simulator;
-    std::unique_ptr<InMemoryDeviceEnd> end;
     std::shared_ptr<ItemListTransfers> transfers;
     std::vector<int> wavRates;
-    std::function<std::optional<std::string>(const std::string& request)> intercept;
-
-    struct Init {
-        explicit Init(ItemListTransfersTest& t) {
-            t.store.init();
-            t.link.initScanEngine(t.scanDevices, {});
-        }
-    } init{*this};
 };
 
 TEST_F(ItemListTransfersTest, UploadThenDownloadGivesTheFileBack) {
