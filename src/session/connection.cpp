@@ -133,7 +133,8 @@ void Connection::connectionTask() {
         std::any_of(messageQueue.begin(), messageQueue.end(), [](const Message& m) { return m.text == kPollRequest; });
     const bool priorityOver =
         !priorityRequestedAt || (clock().now() - *priorityRequestedAt) / 1000 > kPriorityPauseWholeSeconds;
-    const bool pollDue = !eventDriven() || ++tasksSincePoll_ >= kTasksBetweenPolls;
+    tasksSincePoll_ = std::min(tasksSincePoll_ + 1, kTasksBetweenPolls);
+    const bool pollDue = !eventDriven() || tasksSincePoll_ >= kTasksBetweenPolls;
     if (!pollQueued && priorityOver && pollDue) transmitMessage(std::string(kPollRequest));
 
     if (messageQueue.empty() || busy) return;
