@@ -16,12 +16,16 @@ namespace {
 // declares none) is taken at the default rate rather than divided by zero.
 int usableRate(int rate) { return rate > 0 ? rate : kDefaultWavRate; }
 
+// Impulse responses run to thousands of samples; a list that claims more than
+// this (64 MiB of element data) is refused before anything is allocated.
+constexpr std::size_t kMaxSamples = std::size_t{1} << 24;
+
 // The resampler reads up to two samples past the last position it needs;
 // everything beyond the file counts as silence.
 std::uint64_t framesNeeded(int sourceRate, int targetRate, std::size_t count) {
     if (sourceRate == targetRate) return count;
     const double span = static_cast<double>(count) * sourceRate / targetRate;
-    return static_cast<std::uint64_t>(span) + 32;
+    return static_cast<std::uint64_t>(span) + 32;  // below 2^55: count and both rates are bounded
 }
 
 double sampleAt(const std::vector<double>& samples, long long index) {
@@ -78,6 +82,10 @@ std::string encodeSamples(const std::vector<double>& samples) {
 
 template <typename Read>
 std::string convert(Read read, int targetRate, std::size_t count) {
+    if (count > kMaxSamples) {
+        logLine("wavFile: " + std::to_string(count) + " samples are more than an element can hold");
+        return "";
+    }
     targetRate = usableRate(targetRate);
     const auto channel =
         read([&](int sourceRate) { return framesNeeded(sourceRate, targetRate, count); });

@@ -151,13 +151,22 @@ std::uint32_t littleEndian32(const char* bytes) {
     return value;
 }
 
+// RIFF WAVE, in either byte order. Checked before the reader sees the file:
+// it would otherwise try every format it knows (MPEG, Ogg, FLAC …) on
+// whatever the user chose.
+bool looksLikeWav(ByteSource& source) {
+    char head[12];
+    return source.readAt(0, head, 12) == 12 &&
+           (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RIFX", 4) == 0) &&
+           std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
 // The reader refuses a file whose format chunk declares a rate of 0 (or one
 // past the signed range). Such files exist, and their samples are fine: this
 // finds the rate field so that it can be read as the default rate instead.
 std::optional<sf_count_t> nonPositiveRateField(ByteSource& source) {
-    char head[12];
-    if (source.readAt(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return std::nullopt;
+    char head[4];
+    if (source.readAt(0, head, 4) != 4 || std::memcmp(head, "RIFF", 4) != 0) return std::nullopt;
     sf_count_t offset = 12;
     for (int chunks = 0; chunks < 64 && offset + 8 <= source.size(); ++chunks) {
         char chunk[8];
@@ -175,6 +184,11 @@ std::optional<sf_count_t> nonPositiveRateField(ByteSource& source) {
 }
 
 std::optional<WavChannel> readFirstChannel(ByteSource& source, const FramesWanted& wanted) {
+    static const std::string kNotWav = "wavFile: error in reading wav: not a RIFF WAVE file";
+    if (!looksLikeWav(source)) {
+        logLine(kNotWav);
+        return std::nullopt;
+    }
     SourceCursor cursor;
     cursor.source = &source;
     SF_VIRTUAL_IO io = kSourceIo;
@@ -199,7 +213,7 @@ std::optional<WavChannel> readFirstChannel(ByteSource& source, const FramesWante
     }
     const int major = info.format & SF_FORMAT_TYPEMASK;
     if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) {
-        logLine("wavFile: error in reading wav: not a RIFF WAVE file");
+        logLine(kNotWav);
         return std::nullopt;
     }
     if (info.channels < 1) {

@@ -173,24 +173,28 @@ TEST_F(ModelConversionTest, FilesThatAreNoModelFailBeforeTheConverterIsTouched) 
     EXPECT_TRUE(cards.empty());
 }
 
-TEST_F(ModelConversionTest, MissingConverterLibraryFailsTheFileWithItsReason) {
-    loader.library = nullptr;
-    EXPECT_TRUE(convert(modelFile("{\"a\": 1}"), 4));
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].outcome, ModelConversionOutcome::failed);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               kLog + "the converter library cannot be used: no converter library at /opt/ferlo/libostrel.so",
-                               kLog + "generic error."}));
-}
+// A converter that is missing, or makes elements of another size than the
+// list's, fails every file before any model is loaded.
+TEST_F(ModelConversionTest, ConverterThatDoesNotFitFailsTheFileBeforeLoading) {
+    struct Case {
+        bool libraryThere;
+        long long listSize;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {false, 4, "the converter library cannot be used: no converter library at /opt/ferlo/libostrel.so"},
+        {true, 4096, "getExportLength (4) Differs from node.itemSize ( 4096)."},
+    };
+    for (const auto& c : cases) {
+        results.clear();
+        log.lines().clear();
+        loader.library = c.libraryThere ? &converter : nullptr;
+        EXPECT_TRUE(convert(modelFile("{\"a\": 1}"), c.listSize));
 
-TEST_F(ModelConversionTest, ExportLengthMustBeTheListsElementSize) {
-    converter.exportLength = 16384;
-    EXPECT_TRUE(convert(modelFile("{\"a\": 1}"), 4096));
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].outcome, ModelConversionOutcome::failed);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               kLog + "getExportLength (16384) Differs from node.itemSize ( 4096).",
-                               kLog + "generic error."}));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, ModelConversionOutcome::failed);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{kLog + c.logged, kLog + "generic error."}));
+    }
     EXPECT_TRUE(converter.calls.empty());
 }
 

@@ -204,17 +204,22 @@ TEST(WavConversion, RefusesWhatIsNotAReadableWavFile) {
     writeSound(aiff, SF_FORMAT_AIFF, SF_FORMAT_PCM_16, 48000, {tone(16, 0.3, 0.5)});
     const auto text = folder.path() / "text.wav";
     writeBytes(text, "RIFF? no, just a text file\n");
+    const auto broken = folder.path() / "broken.wav";
+    writeBytes(broken, std::string("RIFF\x04\0\0\0WAVEdata", 16));
     const auto missing = folder.path() / "missing.wav";
 
+    const std::string notWav = "wavFile: error in reading wav: not a RIFF WAVE file";
     const std::pair<fs::path, std::string> cases[] = {
-        {aiff, "wavFile: error in reading wav: not a RIFF WAVE file"},
-        {text, "wavFile: error in reading wav: "},
+        {aiff, notWav},
+        {text, notWav},
+        {broken, "wavFile: error in reading wav: "},  // then the reader's own words
         {missing, "wavFile: error in reading wav: cannot open " + missing.string()},
     };
     for (const auto& [path, logged] : cases) {
         CapturedLog log;
         EXPECT_EQ(wavToString(path.string(), 48000, 16), "") << path;
-        EXPECT_EQ(log.startingWith(logged).size(), 1u) << path;
+        ASSERT_EQ(log.lines().size(), 1u) << path;
+        EXPECT_EQ(log.lines()[0].rfind(logged, 0), 0u) << log.lines()[0];
     }
 }
 
@@ -234,6 +239,15 @@ TEST(WavConversion, RefusesSilenceAndSamplesItCannotScale) {
         EXPECT_EQ(wavToString(path.string(), 48000, 32), "") << logged;
         EXPECT_EQ(log.lines(), std::vector<std::string>{logged});
     }
+}
+
+TEST(WavConversion, ListSizeBeyondAnyImpulseResponseIsRefusedBeforeReading) {
+    TemporaryFolder folder;
+    const auto path = folder.path() / "ir.wav";
+    writeWav(path, 48000, {tone(16, 0.3, 0.5)});
+    CapturedLog log;
+    EXPECT_EQ(wavToString(path.string(), 48000, std::size_t{1} << 40), "");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"wavFile: 1099511627776 samples are more than an element can hold"});
 }
 
 // A 16-bit PCM mono file whose format chunk declares `rate` (as the raw field).
