@@ -23,6 +23,8 @@ struct ModelConversionResult {
 // model at a time, polling the converter on the clock while it works. Every
 // failure is logged and ends as a failed file; a conversion stopped from
 // outside (its screen closed) ends as stopped and yields nothing.
+// Callbacks must not destroy this object; going away while a conversion runs
+// asks the converter to stop and calls nothing more.
 class ModelConversion {
 public:
     // The card that shows the conversion; none when it goes away.
