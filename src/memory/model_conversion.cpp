@@ -43,8 +43,8 @@ bool ModelConversion::convert(const std::string& path, const std::string& elemen
     }
     job.exportLength = library_->itfGetExportLength();
     if (job.exportLength != listSize) {
-        logLine(kLogPrefix + "getExportLength (" + std::to_string(job.exportLength) + ") Differs from node.itemSize ( " +
-                std::to_string(listSize) + ").");
+        logLine(kLogPrefix + "getExportLength (" + std::to_string(job.exportLength) +
+                ") Differs from node.itemSize ( " + std::to_string(listSize) + ").");
         fail(std::move(job), "generic error.");
         return true;
     }

@@ -8,7 +8,7 @@ namespace ferlo {
 struct ProcessDescriptor {
     std::string title;
     std::string subtitle;
-    std::string icon;  // a Material Icons ligature name
+    std::string icon;       // a Material Icons ligature name
     double progress = 0.0;  // 0 … 1
 
     bool operator==(const ProcessDescriptor&) const = default;

@@ -87,8 +87,7 @@ std::string convert(Read read, int targetRate, std::size_t count) {
         return "";
     }
     targetRate = usableRate(targetRate);
-    const auto channel =
-        read([&](int sourceRate) { return framesNeeded(sourceRate, targetRate, count); });
+    const auto channel = read([&](int sourceRate) { return framesNeeded(sourceRate, targetRate, count); });
     if (!channel) return "";
     auto samples = resample(channel->samples, channel->sampleRate, targetRate, count);
     if (!normalise(samples)) return "";
@@ -103,8 +102,8 @@ std::string wavToString(const std::string& path, int targetRate, std::size_t cou
 }
 
 std::string wavBytesToString(std::string_view bytes, int targetRate, std::size_t count) {
-    return convert([&](const FramesWanted& wanted) { return readWavFirstChannelFromBytes(bytes, wanted); },
-                   targetRate, count);
+    return convert([&](const FramesWanted& wanted) { return readWavFirstChannelFromBytes(bytes, wanted); }, targetRate,
+                   count);
 }
 
 std::optional<std::string> elementToWavBytes(std::string_view digits, int rate) {

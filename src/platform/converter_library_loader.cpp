@@ -63,9 +63,7 @@ QString ConverterLibraryLoader::libraryFileName() {
 #endif
 }
 
-QString ConverterLibraryLoader::libraryPath() const {
-    return QDir(folder_).absoluteFilePath(libraryFileName());
-}
+QString ConverterLibraryLoader::libraryPath() const { return QDir(folder_).absoluteFilePath(libraryFileName()); }
 
 ModelConverterLibrary* ConverterLibraryLoader::converterLibrary(std::string& error) {
     if (converter_) return converter_.get();
@@ -76,7 +74,8 @@ ModelConverterLibrary* ConverterLibraryLoader::converterLibrary(std::string& err
     }
     auto library = std::make_unique<QLibrary>(path);
     if (!library->load()) {
-        error = "the converter library " + path.toStdString() + " does not load: " + library->errorString().toStdString();
+        error =
+            "the converter library " + path.toStdString() + " does not load: " + library->errorString().toStdString();
         return nullptr;
     }
     ConverterExports exports;
@@ -90,7 +89,8 @@ ModelConverterLibrary* ConverterLibraryLoader::converterLibrary(std::string& err
     resolve(*library, "itfGetExportByte", exports.getExportByte, missing);
     resolve(*library, "itfStopProcess", exports.stopProcess, missing);
     if (!missing.isEmpty()) {
-        error = "the converter library " + path.toStdString() + " lacks " + missing.join(QStringLiteral(", ")).toStdString();
+        error = "the converter library " + path.toStdString() + " lacks " +
+                missing.join(QStringLiteral(", ")).toStdString();
         // Nothing of it ran: let it go, so that a corrected file can be loaded later.
         library->unload();
         return nullptr;

@@ -62,7 +62,8 @@ Conversion convert(ModelConverterLoader& loader, const std::string& path, long l
 TEST(ConverterLibrary, StandInConvertsAModelFromTheProgramFolder) {
     ProgramFolder program(FERLO_STANDIN_CONVERTER);
     ConverterLibraryLoader loader(program.path());
-    const auto model = program.file("tweed.nam", R"({"version": "0.5.2", "architecture": "WaveNet", "weights": [0.25]})");
+    const auto model =
+        program.file("tweed.nam", R"({"version": "0.5.2", "architecture": "WaveNet", "weights": [0.25]})");
 
     const auto first = convert(loader, model, kStandInExportLength);
 
@@ -122,8 +123,8 @@ TEST(ConverterLibrary, LibraryThatCannotBeUsedFailsTheFileAndSaysWhy) {
         CapturedLog log;
         const auto model = c.folder.file("m.nam", R"({"weights": [1]})");
         EXPECT_EQ(convert(loader, model, kStandInExportLength).result->outcome, ModelConversionOutcome::failed);
-        EXPECT_TRUE(log.contains("InspectListScreen - getFilesNameAndContent: the converter library cannot be used: " +
-                                 error));
+        EXPECT_TRUE(
+            log.contains("InspectListScreen - getFilesNameAndContent: the converter library cannot be used: " + error));
     }
 
     ConverterLibraryLoader loader(partial.path());

@@ -103,14 +103,19 @@ protected:
 
     bool convert(const std::string& path, long long listSize) {
         return conversion.convert(
-            path, "Brit Crunch", listSize, [this](const auto& card) { cards.push_back({clock.now(), card}); },
+            path, "Brit Crunch", listSize,
+            [this](const auto& card) {
+                cards.push_back({clock.now(), card});
+            },
             [this](const ModelConversionResult& result) {
                 results.push_back(result);
                 doneAt = clock.now();
             });
     }
 
-    ProcessDescriptor card(double progress) const { return {"NAM file importing", "Brit Crunch", "tips_and_updates", progress}; }
+    ProcessDescriptor card(double progress) const {
+        return {"NAM file importing", "Brit Crunch", "tips_and_updates", progress};
+    }
 
     TemporaryFolder folder;
     VirtualClock clock;
@@ -327,7 +332,8 @@ TEST(ModelConversion, GoingAwayAsksTheConverterToStop) {
     int callbacks = 0;
     {
         ModelConversion conversion(clock, loader);
-        conversion.convert(path, "x", 4, [&](const auto&) { ++callbacks; }, [&](const auto&) { ++callbacks; });
+        conversion.convert(
+            path, "x", 4, [&](const auto&) { ++callbacks; }, [&](const auto&) { ++callbacks; });
     }
     const int before = callbacks;
     clock.advance(1000);

@@ -60,7 +60,8 @@ std::vector<float> decode(const std::string& digits) {
     std::vector<float> samples;
     for (std::size_t i = 0; bytes && i + 4 <= bytes->size(); i += 4) {
         std::uint32_t bits = 0;
-        for (std::size_t k = 0; k < 4; ++k) bits |= std::uint32_t{static_cast<unsigned char>((*bytes)[i + k])} << (8 * k);
+        for (std::size_t k = 0; k < 4; ++k)
+            bits |= std::uint32_t{static_cast<unsigned char>((*bytes)[i + k])} << (8 * k);
         samples.push_back(std::bit_cast<float>(bits));
     }
     return samples;
@@ -102,8 +103,7 @@ std::vector<double> expectedResampled(const std::vector<double>& source, int sou
 
 void expectSamplesNear(const std::vector<float>& actual, const std::vector<double>& expected, double tolerance) {
     ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << "sample " << i;
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "sample " << i;
 }
 
 struct ResampleCase {
@@ -134,8 +134,7 @@ TEST_P(WavResampling, FirstChannelFollowsTheCubicRule) {
 INSTANTIATE_TEST_SUITE_P(Rates, WavResampling,
                          ::testing::Values(ResampleCase{44100, 48000, 400, 256},  // cut
                                            ResampleCase{44100, 48000, 100, 256},  // padded
-                                           ResampleCase{96000, 48000, 300, 128},
-                                           ResampleCase{22050, 44100, 200, 300}));
+                                           ResampleCase{96000, 48000, 300, 128}, ResampleCase{22050, 44100, 200, 300}));
 
 TEST(WavConversion, SameRateCopiesSampleForSampleThenNormalises) {
     struct Case {
@@ -173,7 +172,7 @@ TEST(WavConversion, ReadsIntegerAndFloatingPointFormats) {
         double tolerance;
     };
     const Case cases[] = {
-        {"8-bit", SF_FORMAT_PCM_U8, 5e-3},   {"16-bit", SF_FORMAT_PCM_16, 5e-5}, {"24-bit", SF_FORMAT_PCM_24, 1e-6},
+        {"8-bit", SF_FORMAT_PCM_U8, 5e-3},  {"16-bit", SF_FORMAT_PCM_16, 5e-5}, {"24-bit", SF_FORMAT_PCM_24, 1e-6},
         {"32-bit", SF_FORMAT_PCM_32, 1e-6}, {"float", SF_FORMAT_FLOAT, 1e-6},   {"double", SF_FORMAT_DOUBLE, 1e-6},
     };
     const auto samples = tone(64, 0.3, 0.9);
@@ -247,7 +246,8 @@ TEST(WavConversion, ListSizeBeyondAnyImpulseResponseIsRefusedBeforeReading) {
     writeWav(path, 48000, {tone(16, 0.3, 0.5)});
     CapturedLog log;
     EXPECT_EQ(wavToString(path.string(), 48000, std::size_t{1} << 40), "");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"wavFile: 1099511627776 samples are more than an element can hold"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"wavFile: 1099511627776 samples are more than an element can hold"});
 }
 
 // A 16-bit PCM mono file whose format chunk declares `rate` (as the raw field).
