@@ -204,8 +204,8 @@ std::string utf8ToLatin1(std::string_view text) {
     return out;
 }
 
-std::string toHex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
+namespace {
+std::string hexWithDigits(std::string_view bytes, const char* digits) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (unsigned char c : bytes) {
@@ -214,6 +214,10 @@ std::string toHex(std::string_view bytes) {
     }
     return out;
 }
+}  // namespace
+
+std::string toHex(std::string_view bytes) { return hexWithDigits(bytes, "0123456789ABCDEF"); }
+std::string toLowerHex(std::string_view bytes) { return hexWithDigits(bytes, "0123456789abcdef"); }
 
 namespace {
 int hexDigit(char c) {

@@ -39,6 +39,8 @@ LogText escapeForLog(std::string_view text, bool keepRowBreaks, std::size_t maxB
 
 // Upper-case hexadecimal, two digits per byte, no separators.
 std::string toHex(std::string_view bytes);
+// The same in lower-case digits: how element data travels to device memory.
+std::string toLowerHex(std::string_view bytes);
 // Reads pairs of hexadecimal digits (either case); none when the length is odd
 // or a character is not a digit.
 std::optional<std::string> fromHex(std::string_view hex);

@@ -7,6 +7,9 @@
 #include "cli/live_command.h"
 #include "cli/serial_link_setup.h"
 #include "cli/tcp_link_setup.h"
+#include "memory/model_conversion.h"
+#include "memory/wav_conversion.h"
+#include "platform/converter_library_loader.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qt_clock.h"
 #include "platform/user_folders.h"
@@ -174,6 +177,10 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     int exitCode = ferlo::kExitDone;
     bool finished = false;
     const auto programFolder = QCoreApplication::applicationDirPath().toStdString();
+    // Models convert through the converter library beside the program, if any.
+    ferlo::ConverterLibraryLoader converterLoader(QCoreApplication::applicationDirPath());
+    ferlo::ModelConversion modelConversion(clock, converterLoader);
+    ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes};
     ferlo::LiveCommand live(
         clock, credentials, std::move(options), programFolder, std::cout, std::cerr,
         [&](int code) {
@@ -182,7 +189,7 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
             finished = true;
             QCoreApplication::exit(code);
         },
-        std::move(link));
+        std::move(link), std::move(elementTools));
     live.start();
     // A command that fails at once is over before the event loop runs, and
     // exit() does nothing then.

@@ -11,17 +11,6 @@
 
 namespace ferlo {
 
-std::string toLowerHex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out(bytes.size() * 2, '0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        out[2 * i] = digits[c >> 4];
-        out[2 * i + 1] = digits[c & 0x0F];
-    }
-    return out;
-}
-
 std::string headerName(std::string_view name) {
     auto carried = toASCIIString(name);
     if (carried.size() > kNameMaxCharacters) carried.resize(kNameMaxCharacters);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/text.h"  // toLowerHex and fromHex, with the element digits
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,9 +22,6 @@ inline constexpr std::int64_t kDefaultChunkSize = 128;
 inline constexpr std::int64_t kMaxChunkSize = 64 * 1024;
 inline constexpr std::int64_t kMaxElementSize = 16 * 1024 * 1024;
 inline constexpr int kDefaultWavRate = 48000;
-
-// Two lower-case digits per byte.
-std::string toLowerHex(std::string_view bytes);
 
 // The name as a header carries it: characters 1 to 126 only, at most 31.
 std::string headerName(std::string_view name);

@@ -3,6 +3,8 @@
 #include "base/debug_log.h"
 #include "base/text.h"
 #include "memory/element_format.h"
+#include "memory/model_conversion.h"
+#include "memory/wav_conversion.h"
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +42,47 @@ std::optional<std::string> readSmallFile(const std::string& path, std::int64_t l
     return bytes;
 }
 
+// The upload digits of an element's bytes: compressed (padded to the
+// element's size first) for a gzip list, as they are otherwise. None when
+// they do not make an element of the list: without gzip exactly its size,
+// with gzip less than it.
+std::optional<std::string> uploadContentOf(const ListShape& list, std::string bytes) {
+    std::optional<std::string> content = std::move(bytes);
+    if (list.gzip) {
+        content->resize(static_cast<std::size_t>(list.size), '\0');
+        content = gzipCompress(*content);
+    }
+    const bool fits = content && !content->empty() &&
+                      (list.gzip ? static_cast<std::int64_t>(content->size()) + 1 <= list.size
+                                 : static_cast<std::int64_t>(content->size()) == list.size);
+    if (!fits) return std::nullopt;
+    return list.gzip ? compressedUploadDigits(*content, list.chunk) : toLowerHex(*content);
+}
+
 }  // namespace
+
+FileConverters standardFileConverters(
+    ModelConversion* conversion, std::function<void(const std::optional<ProcessDescriptor>& card)> onCard) {
+    FileConverters converters;
+    converters.wavToString = [](const std::string& path, int rate, std::size_t count) {
+        return wavToString(path, rate, count);
+    };
+    if (!conversion) return converters;
+    converters.convertModel = [conversion, onCard](const std::string& path, const std::string& elementName,
+                                                   std::int64_t size, FileConverters::ModelDone done) {
+        const bool started = conversion->convert(path, elementName, size, onCard,
+                                                 [done](const ModelConversionResult& result) {
+                                                     if (result.outcome == ModelConversionOutcome::converted)
+                                                         done(result.digits, "");
+                                                     else if (result.outcome == ModelConversionOutcome::stopped)
+                                                         done(std::nullopt, "the model conversion was stopped");
+                                                     else
+                                                         done(std::nullopt, "the model conversion failed");
+                                                 });
+        if (!started) done(std::nullopt, "another model conversion is running");
+    };
+    return converters;
+}
 
 std::string fileExtensionForList(const ListShape& list) {
     return startsWith(list.itemType, "wav") ? std::string("wav") : fileExtensionOf(list.itemType);
@@ -75,22 +117,15 @@ void prepareFile(const ListShape& list, const std::string& path, const FileConve
             done(failed(error));
             return;
         }
-        if (list.gzip) {
-            bytes->resize(static_cast<std::size_t>(list.size), '\0');
-            bytes = gzipCompress(*bytes);
-        }
-        const bool fits = bytes && !bytes->empty() &&
-                          (list.gzip ? static_cast<std::int64_t>(bytes->size()) + 1 <= list.size
-                                     : static_cast<std::int64_t>(bytes->size()) == list.size);
-        if (!fits) {
+        auto content = uploadContentOf(list, std::move(*bytes));
+        if (!content) {
             logLine("getFilesNameAndContent: fileContent is empty or (!gzip && fileContent.length != node.itemSize) || "
                     "(gzip && fileContent.length + 1 > node.itemSize).");
             done(failed(fileName + " does not make an element of " + std::to_string(list.size) + " bytes"));
             return;
         }
         const auto name = fileName.substr(0, fileName.size() - extension.size() - 1);
-        done(PreparedFile{
-            FilesMetadata{name, list.gzip ? compressedUploadDigits(*bytes, list.chunk) : toLowerHex(*bytes)}, ""});
+        done(PreparedFile{FilesMetadata{name, std::move(*content)}, ""});
         return;
     }
     if (list.itemType == "flamp" && endsWith(fileName, ".nam")) {
@@ -99,10 +134,15 @@ void prepareFile(const ListShape& list, const std::string& path, const FileConve
             return;
         }
         const auto name = fileName.substr(0, fileName.size() - 4);
+        // A compressed list takes the converted model compressed, as any element.
         converters.convertModel(path, name, list.size,
-                                [name, done](std::optional<std::string> digits, std::string error) {
-                                    if (!digits) done(failed(std::move(error)));
-                                    else done(PreparedFile{FilesMetadata{name, std::move(*digits)}, ""});
+                                [name, done, list](std::optional<std::string> digits, std::string error) {
+                                    const auto bytes = digits ? fromHex(*digits) : std::nullopt;
+                                    auto content = bytes ? uploadContentOf(list, *bytes) : std::nullopt;
+                                    if (!content)
+                                        done(failed(error.empty() ? "the converted model does not fit the list"
+                                                                  : std::move(error)));
+                                    else done(PreparedFile{FilesMetadata{name, std::move(*content)}, ""});
                                 });
         return;
     }

@@ -24,6 +24,15 @@ struct FileConverters {
         convertModel;
 };
 
+class ModelConversion;
+struct ProcessDescriptor;
+
+// The application's converters: the WAV reader, and `conversion` (when
+// given) for model files, its progress card going to `onCard`.
+FileConverters standardFileConverters(
+    ModelConversion* conversion,
+    std::function<void(const std::optional<ProcessDescriptor>& card)> onCard = {});
+
 struct PreparedFile {
     std::optional<FilesMetadata> file;  // none: the file failed
     std::string error;                  // why, for the log and the command line

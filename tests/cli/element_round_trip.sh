@@ -24,6 +24,23 @@ cmp "$d/Mine.vfx" "$d/out/Ours.vfx" || fail "the preset came back changed"
 c delete 'root\mem\pst_lst' 21 || fail "delete"
 c list 'root\mem\pst_lst' | grep -qx '{"slot":21,"name":"","free":true}' || fail "list after delete"
 
+# An impulse response comes down as a WAV file and goes up again from it.
+c download 'root\mem\ir_lst' 0 --out "$d/out" > "$d/ir" || fail "impulse response download"
+ir=$(cat "$d/ir")
+case "$ir" in *.wav) ;; *) fail "the impulse response came as $ir" ;; esac
+head -c 4 "$ir" | grep -q RIFF || fail "$ir is no WAV file"
+cp "$ir" "$d/Again.wav"
+c upload 'root\mem\ir_lst' 10 "$d/Again.wav" || fail "WAV upload"
+c list 'root\mem\ir_lst' | grep -qx '{"slot":10,"name":"Again","free":false}' || fail "list after the WAV upload"
+
+# A model goes through the converter library beside the program.
+printf '{"version":"0.5","weights":[0.1,0.2,0.3]}' > "$d/Crunchy.nam"
+c upload 'root\mem\amp_lst' 10 "$d/Crunchy.nam" || fail "model upload"
+c list 'root\mem\amp_lst' | grep -qx '{"slot":10,"name":"Crunchy","free":false}' || fail "list after the model upload"
+printf '{"fail": true}' > "$d/Broken.nam"
+c upload 'root\mem\amp_lst' 11 "$d/Broken.nam" 2>"$d/err"; r=$?
+[ $r -ne 0 ] || fail "a model the converter fails was uploaded"
+
 # A device that refuses moves: exit 1 and the screen's message.
 start_sim "$d/sim2.err" --refuse dmove
 c move 'root\mem\pst_lst' 0 1 2>"$d/err"; r=$?

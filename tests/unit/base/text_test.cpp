@@ -39,6 +39,7 @@ TEST(Text, CodePointsOfMixedText) {
 
 TEST(Text, HexHelpers) {
     EXPECT_EQ(toHex(std::string("\x00\x1f\xab\xff", 4)), "001FABFF");
+    EXPECT_EQ(toLowerHex(std::string("\x00\x1f\xab\xff", 4)), "001fabff");
     EXPECT_EQ(fromHex("001fABff"), std::string("\x00\x1f\xab\xff", 4));
     EXPECT_FALSE(fromHex("abc").has_value());
     EXPECT_FALSE(fromHex("zz").has_value());

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ferlo {
+
+// Paths travel as UTF-8 text; on Windows a narrow path would be read in the
+// user's code page and lose every name outside it.
+inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace ferlo
