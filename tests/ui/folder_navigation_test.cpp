@@ -149,12 +149,17 @@ TEST_F(FolderNavigationTest, TheSelectedIconTabIsMarkedInsideItsStrip) {
     const QRectF markArea = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
     const QRectF stripArea = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
     EXPECT_TRUE(stripArea.contains(markArea)) << "mark at y " << markArea.y() << ", strip ends at " << stripArea.bottom();
-    // And it is drawn: the pixel there is the mark's colour.
+    // And it is drawn: the pixel there is the mark's colour, once its fade is
+    // over (on a loaded machine it takes longer than the fade's 333 ms).
     const QColor wanted = mark->property("color").value<QColor>();
-    const QColor drawn = world.window()->grabWindow().pixelColor(markArea.center().toPoint());
-    EXPECT_LE(std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green()) +
-                  std::abs(drawn.blue() - wanted.blue()),
-              12)
+    QColor drawn;
+    const auto markShows = [&] {
+        drawn = world.window()->grabWindow().pixelColor(markArea.center().toPoint());
+        return std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green()) +
+                   std::abs(drawn.blue() - wanted.blue()) <=
+               12;
+    };
+    EXPECT_TRUE(waitFor(markShows, 3000))
         << drawn.name().toStdString() << " where the mark is " << wanted.name().toStdString();
 }
 
