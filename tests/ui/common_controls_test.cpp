@@ -216,7 +216,7 @@ TEST_F(CommonControlsTest, FocusedTextFieldAnswersTheKeysAndAClickElsewhere) {
     struct Case {
         const char* name;
         Way way;
-        int submits;         // right after the way
+        int submits;  // right after the way
         bool keepsFocus;
         QString shown;       // right after the way; the device echoes what it took
         int submitsInTotal;  // once the field is left afterwards
@@ -255,11 +255,21 @@ TEST_F(CommonControlsTest, FocusedTextFieldAnswersTheKeysAndAClickElsewhere) {
         QTest::keyClick(world.window(), Qt::Key_A, Qt::ControlModifier);
         typeText("12");
         switch (c.way) {
-        case Way::Return: QTest::keyClick(world.window(), Qt::Key_Return); break;
-        case Way::KeypadEnter: QTest::keyClick(world.window(), Qt::Key_Enter, Qt::KeypadModifier); break;
-        case Way::Escape: QTest::keyClick(world.window(), Qt::Key_Escape); break;
-        case Way::Tab: QTest::keyClick(world.window(), Qt::Key_Tab); break;
-        case Way::PressOnPlainArea: world.tap(world.item("plainArea")); break;
+            case Way::Return:
+                QTest::keyClick(world.window(), Qt::Key_Return);
+                break;
+            case Way::KeypadEnter:
+                QTest::keyClick(world.window(), Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case Way::Escape:
+                QTest::keyClick(world.window(), Qt::Key_Escape);
+                break;
+            case Way::Tab:
+                QTest::keyClick(world.window(), Qt::Key_Tab);
+                break;
+            case Way::PressOnPlainArea:
+                world.tap(world.item("plainArea"));
+                break;
         }
         world.settle(50);
         EXPECT_EQ(root->property("submits").toInt(), c.submits);
@@ -458,14 +468,12 @@ TEST_F(CommonControlsTest, OperationIndicatorRingFollowsActivity) {
     auto* ring = world.item("operationRing", false);
     ASSERT_NE(ring, nullptr);
     EXPECT_FALSE(ring->isVisible());
+    // The ring fades in and out; a loaded machine takes longer than the fade.
     root->setProperty("active", true);
-    world.settle(500);
-    EXPECT_TRUE(ring->isVisible());
-    EXPECT_EQ(ring->opacity(), 1);
+    EXPECT_TRUE(waitFor([&] { return ring->isVisible() && ring->opacity() == 1; }, 3000)) << ring->opacity();
     EXPECT_EQ(ring->width(), 48);
     root->setProperty("active", false);
-    world.settle(500);
-    EXPECT_FALSE(ring->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !ring->isVisible(); }, 3000));
 }
 
 // --- Node helpers

@@ -27,7 +27,9 @@ protected:
         ASSERT_FALSE(id.empty());
         ASSERT_TRUE(waitFor([&] { return control("root\\app\\volume") != nullptr; }, 5000));
     }
-    void TearDown() override { EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString(); }
+    void TearDown() override {
+        EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
+    }
 
     QQuickItem* control(const char* path) { return world.item(QStringLiteral("control_") + path); }
     QQuickItem* tab(const char* path) { return world.item(QStringLiteral("tab_") + path); }
@@ -102,8 +104,10 @@ TEST_F(FolderNavigationTest, APowerSwitchInAHeaderOnlySwitchesThePower) {
     QString browse = QString::fromUtf8(original.readAll());
     const QString toolsRow = R"(root\app\tools:{"type":"item","desc":"Tools","item_type":"hfolder"})";
     ASSERT_TRUE(browse.contains(toolsRow));
-    browse.replace(toolsRow, toolsRow + "\r\n" +
-                                 R"(root\app\tools\on_off:{"type":"enum","desc":"On/Off","value":"ON","def":"ON","options":["ON","OFF"]})");
+    browse.replace(
+        toolsRow,
+        toolsRow + "\r\n" +
+            R"(root\app\tools\on_off:{"type":"enum","desc":"On/Off","value":"ON","def":"ON","options":["ON","OFF"]})");
     QTemporaryDir folder;
     QFile fixture(folder.filePath("amp-tools-power.browse"));
     ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
@@ -138,7 +142,7 @@ TEST_F(FolderNavigationTest, APowerSwitchInAHeaderOnlySwitchesThePower) {
 TEST_F(FolderNavigationTest, TheSelectedIconTabIsMarkedInsideItsStrip) {
     QQuickItem* gate = nullptr;
     ASSERT_TRUE(waitFor([&] { return (gate = tab("root\\app\\chain\\gate")) != nullptr; }, 3000));
-    world.settle(500);  // the mark fades in
+    world.settle(500);                                 // the mark fades in
     ASSERT_TRUE(gate->property("selected").toBool());  // the first tab, where the device starts
     auto* mark = gate->findChild<QQuickItem*>("tabUnderline");
     QQuickItem* strip = gate;
@@ -148,19 +152,25 @@ TEST_F(FolderNavigationTest, TheSelectedIconTabIsMarkedInsideItsStrip) {
 
     const QRectF markArea = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()));
     const QRectF stripArea = strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()));
-    EXPECT_TRUE(stripArea.contains(markArea)) << "mark at y " << markArea.y() << ", strip ends at " << stripArea.bottom();
+    EXPECT_TRUE(stripArea.contains(markArea))
+        << "mark at y " << markArea.y() << ", strip ends at " << stripArea.bottom();
     // And it is drawn: the pixel there is the mark's colour, once its fade is
     // over (on a loaded machine it takes longer than the fade's 333 ms).
-    const QColor wanted = mark->property("color").value<QColor>();
-    QColor drawn;
+    // The strip may still scroll into place, so the mark is looked up at each try.
+    QColor wanted, drawn;
+    QPoint where;
     const auto markShows = [&] {
-        drawn = world.window()->grabWindow().pixelColor(markArea.center().toPoint());
+        wanted = mark->property("color").value<QColor>();  // the device's colours may arrive late
+        where = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height())).center().toPoint();
+        const QImage frame = world.window()->grabWindow();
+        const qreal ratio = frame.devicePixelRatio();
+        drawn = frame.pixelColor(QPoint(int(where.x() * ratio), int(where.y() * ratio)));
         return std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green()) +
                    std::abs(drawn.blue() - wanted.blue()) <=
                12;
     };
-    EXPECT_TRUE(waitFor(markShows, 3000))
-        << drawn.name().toStdString() << " where the mark is " << wanted.name().toStdString();
+    EXPECT_TRUE(waitFor(markShows, 3000)) << drawn.name().toStdString() << " at " << where.x() << "," << where.y()
+                                          << " where the mark is " << wanted.name().toStdString();
 }
 
 // A strip narrower than its tabs shows an arrow on each side that has more.
@@ -170,11 +180,11 @@ TEST_F(FolderNavigationTest, ANarrowTabStripPointsToItsHiddenTabs) {
     EXPECT_TRUE(waitFor([&] { return world.item("stripRight") != nullptr; }, 3000));
     EXPECT_EQ(world.item("stripLeft"), nullptr);
     world.tap(world.item("stripRight"));
-    EXPECT_TRUE(waitFor([&] { return world.item("stripLeft") != nullptr && world.item("stripRight") == nullptr; },
-                        3000));
+    EXPECT_TRUE(
+        waitFor([&] { return world.item("stripLeft") != nullptr && world.item("stripRight") == nullptr; }, 3000));
     world.tap(world.item("stripLeft"));
-    EXPECT_TRUE(waitFor([&] { return world.item("stripLeft") == nullptr && world.item("stripRight") != nullptr; },
-                        3000));
+    EXPECT_TRUE(
+        waitFor([&] { return world.item("stripLeft") == nullptr && world.item("stripRight") != nullptr; }, 3000));
 }
 
 // A value change of one node is read again by its own control set only.

@@ -81,7 +81,6 @@ protected:
 
     QString textOf(QQuickItem* item) const { return item ? item->property("text").toString() : QString(); }
 
-
     UiWorld world;
     std::string id;
 };
@@ -148,8 +147,10 @@ TEST_F(ValueControlsTest, TypedValueIsWrittenOnEnterOrAClickElsewhereAndTheField
         world.tap(field);
         QTest::keyClick(world.window(), Qt::Key_A, Qt::ControlModifier);
         for (const char* k = c.typed; *k; ++k) QTest::keyClick(world.window(), *k);
-        if (c.enter) QTest::keyClick(world.window(), Qt::Key_Return);
-        else world.tap(title);
+        if (c.enter)
+            QTest::keyClick(world.window(), Qt::Key_Return);
+        else
+            world.tap(title);
         if (std::string(c.written).empty()) {
             world.settle(200);
             EXPECT_EQ(sent(writePrefix(path)).size(), before);
@@ -254,12 +255,13 @@ TEST_F(ValueControlsTest, PreviousAndNextWrapAround) {
             const char* button;
             const char* written;
         };
-        for (const auto& step : {Step{"enumPrevious", "Envelope"}, Step{"enumNext", "Wah"}, Step{"enumNext", "Auto-wah"},
-                                 Step{"enumPrevious", "Wah"}}) {
+        for (const auto& step : {Step{"enumPrevious", "Envelope"}, Step{"enumNext", "Wah"},
+                                 Step{"enumNext", "Auto-wah"}, Step{"enumPrevious", "Wah"}}) {
             world.tap(find(control, step.button));
             const auto expected = writePrefix(path) + R"({"value":")" + step.written + R"("})";
-            EXPECT_TRUE(waitFor([&] { return !sent(writePrefix(path)).empty() && sent(writePrefix(path)).back() == expected; },
-                                kAnswerLimitMs))
+            EXPECT_TRUE(
+                waitFor([&] { return !sent(writePrefix(path)).empty() && sent(writePrefix(path)).back() == expected; },
+                        kAnswerLimitMs))
                 << type << " " << step.button << " " << step.written;
             EXPECT_EQ(textOf(find(control, "enumValue")), step.written) << type;
         }
@@ -329,7 +331,6 @@ TEST_F(ValueControlsTest, BusyActionIgnoresTaps) {
     world.tap(run);
     ASSERT_TRUE(waitFor([&] { return !node<NodeAction>(path)->locked; }, kAnswerLimitMs));
     EXPECT_EQ(sent(writePrefix(path)).size(), 1u);
-
 }
 
 TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
@@ -344,8 +345,9 @@ TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
 TEST_F(ValueControlsTest, ColourAndTempoItemsGetTheirDrawers) {
     for (const char* path : {"root\\app\\tools\\led", "root\\sys\\color", "root\\app\\chain\\mod\\rate"}) {
         auto* control = create("NodeItemDrawer", path);
-        EXPECT_GT(control->implicitWidth(), 0) << path;
-        EXPECT_GT(control->implicitHeight(), 0) << path;
+        // The drawer is chosen once the item's kind is known: give it a moment on a loaded machine.
+        EXPECT_TRUE(waitFor([&] { return control->implicitWidth() > 0 && control->implicitHeight() > 0; }, 3000))
+            << path;
     }
 }
 
