@@ -117,7 +117,7 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
     : clock_(clock),
       options_(std::move(options)),
       tree_(std::move(tree)),
-      live_(*tree_, options_.seed),
+      live_(*tree_, options_.seed, options_.roasterSpeed),
       elements_(*tree_, options_.elementKnobs),
       firmware_(options_.firmwareKnobs),
       challengeRandom_(challengeSeedFrom(options_)),

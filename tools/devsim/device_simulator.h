@@ -41,6 +41,9 @@ struct SimulatorOptions {
     // writable float values, as a device being played would: for measuring
     // what a poll costs when some of it changes.
     int churnPercent = 0;
+    // The roaster's machine runs this many times faster than the clock: a
+    // twelve-minute roast in a minute for demos and tests.
+    int roasterSpeed = 1;
     // How element transfers are treated (refusals, breaking off).
     ElementStoreKnobs elementKnobs;
     // How firmware updates are taken.

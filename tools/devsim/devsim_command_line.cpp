@@ -111,6 +111,11 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto number = text ? parseWhole<int>(*text) : std::nullopt;
             ok = number && *number >= 0 && *number <= 100;
             if (ok) result.churnPercent = *number;
+        } else if (option == "--speed") {
+            const auto text = value();
+            const auto number = text ? parseWhole<int>(*text) : std::nullopt;
+            ok = number && *number >= 1 && *number <= 1000;
+            if (ok) result.roasterSpeed = *number;
         } else if (option == "--refuse") {
             const auto text = value();
             ok = text && (*text == "dwrite" || *text == "dread" || *text == "dmove" || *text == "dswap");
@@ -239,6 +244,8 @@ Device:
   --churn PERCENT          before each "read root" answer, change PERCENT of
                            the writable float values (a tenth of their range
                            up, in turn), as a device being played would
+  --speed N                the roaster's clock runs N times faster (1 to 1000;
+                           default 1): --speed 12 roasts 12 minutes in one
 
 Link knobs (how the answers travel):
   --latency MS             wait MS ms before each answer

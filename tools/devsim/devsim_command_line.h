@@ -38,6 +38,8 @@ struct DevsimCommandLine {
     std::uint64_t seed = 1;
     Millis liveInterval = 200;
     int churnPercent = 0;
+    // --speed: the roaster's clock runs this many times faster than real time.
+    int roasterSpeed = 1;
     ElementStoreKnobs elementKnobs;
     FirmwareKnobs firmwareKnobs;
     StreamKnobs knobs;

@@ -22,7 +22,8 @@ bool isModule(const Node* node, const char* name) {
 
 }  // namespace
 
-LiveValues::LiveValues(NodesSystem& tree, std::uint64_t seed) : tree_(tree), random_(seed) {
+LiveValues::LiveValues(NodesSystem& tree, std::uint64_t seed, int roasterSpeed)
+    : tree_(tree), random_(seed), roasterSpeed_(roasterSpeed) {
     if (const Node* folder = tree.getNodeFromPath(kMetersFolder)) {
         for (const Node* child : folder->children)
             if (const auto* meter = dynamic_cast<const NodeFloat*>(child))
@@ -37,7 +38,7 @@ LiveValues::LiveValues(NodesSystem& tree, std::uint64_t seed) : tree_(tree), ran
 void LiveValues::step(Millis elapsed) {
     for (const auto& meter : meters_) stepMeter(meter);
     for (auto& tuner : tuners_) stepTuner(tuner);
-    const double seconds = static_cast<double>(elapsed) / 1000.0;
+    const double seconds = static_cast<double>(elapsed) / 1000.0 * roasterSpeed_;
     for (auto& roaster : roasters_) roaster.step(seconds);
 }
 

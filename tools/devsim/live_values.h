@@ -18,7 +18,8 @@ class NodesSystem;
 // a value the application wrote in between is taken as it stands.
 class LiveValues {
 public:
-    LiveValues(NodesSystem& tree, std::uint64_t seed);
+    // `roasterSpeed` runs the roasters' clocks that many times faster.
+    LiveValues(NodesSystem& tree, std::uint64_t seed, int roasterSpeed = 1);
     // The roaster models hold on to `random_`.
     LiveValues(const LiveValues&) = delete;
     LiveValues& operator=(const LiveValues&) = delete;
@@ -48,6 +49,7 @@ private:
     std::vector<Meter> meters_;
     std::vector<Tuner> tuners_;
     std::vector<RoasterModel> roasters_;
+    int roasterSpeed_ = 1;
 };
 
 }  // namespace ferlo

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     options.seed = commandLine.seed;
     options.liveInterval = commandLine.liveInterval;
     options.churnPercent = commandLine.churnPercent;
+    options.roasterSpeed = commandLine.roasterSpeed;
     options.elementKnobs = commandLine.elementKnobs;
     options.firmwareKnobs = commandLine.firmwareKnobs;
     if (commandLine.password) options.password = *commandLine.password;

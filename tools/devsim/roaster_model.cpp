@@ -29,6 +29,16 @@ constexpr char kRecipeFolder[] = "\\rc_fld\\arrays_fld\\";
 constexpr char kTargetFolder[] = "\\status_folder\\target_folder\\";
 constexpr std::array<const char*, 7> kCurves = {"ht", "et", "bt", "xt", "pwr", "air", "drum"};
 constexpr char kLimitAlert[] = "BT above its safety limit";
+constexpr char kEtLimitAlert[] = "ET above its safety limit";
+constexpr char kCoolingAlert[] = "Cooling took longer than its limit";
+constexpr std::array<const char*, 4> kStatistics = {"tp", "fc", "sc", "maill"};
+// A charge of cold beans takes this share of the gap to the room's
+// temperature out of the bean probe at once.
+constexpr double kChargeDrop = 0.4;
+// BT has turned once it is this far above its lowest point, and not before
+// this time: right after the charge the probe still settles.
+constexpr double kTurnedBy = 1.0;
+constexpr double kSettlingSeconds = 30.0;
 
 }  // namespace
 
@@ -59,7 +69,11 @@ void RoasterModel::step(double seconds) {
 
 void RoasterModel::actionRun(const std::string& path) {
     if (lastPhase_ != "ROASTING") return;
-    if (path == module_ + "\\crk") setNumber("\\rc_fld\\stats_fld\\fc", roastTime_);
+    // The crack button marks the first crack, and the second once the first is in.
+    if (path == module_ + "\\crk") {
+        const bool firstIn = number("\\rc_fld\\stats_fld\\fc", 0.0) > 0.0;
+        setNumber(firstIn ? "\\rc_fld\\stats_fld\\sc" : "\\rc_fld\\stats_fld\\fc", roastTime_);
+    }
     if (path == module_ + "\\mld") setNumber("\\rc_fld\\stats_fld\\maill", roastTime_);
 }
 
@@ -74,6 +88,17 @@ void RoasterModel::enterPhase(const std::string& phase) {
         roastTime_ = 0.0;
         setNumber(kTimer, 0.0);
         copyRecipeToTarget(false);
+        // A new roast: last roast's statistics go, and the charge cools the beans' probe.
+        for (const char* statistic : kStatistics) setNumber(std::string("\\rc_fld\\stats_fld\\") + statistic, 0.0);
+        const double bt = probe(kBT);
+        temperatures_[kBT] = bt - (bt - ambient_) * kChargeDrop;
+        if (auto* node = dynamic_cast<NodeFloat*>(tree_.getNodeFromPath(module_ + kBT)))
+            setFloatValue(*node, roundTo(node->clampToRange(temperatures_[kBT]), node->dec));
+        lowestBt_ = temperatures_[kBT];
+        lowestAt_ = 0.0;
+        turned_ = false;
+    } else if (phase == "COOLING") {
+        coolingFor_ = 0.0;
     } else if (phase == "OFF") {
         copyRecipeToTarget(true);
         setPowers(0.0, 0.0, 0.0);
@@ -136,10 +161,14 @@ void RoasterModel::roast(double seconds) {
         approach(kXT, bt + 10.0, seconds, 20.0);
     }
 
+    watchTurningPoint();
     const double limit = number("root\\settings\\safety_fld\\max_bt", 0.0);
-    if (limit > 0.0 && probe(kBT) >= limit) {
-        if (auto* alert = dynamic_cast<NodeItem*>(tree_.getNodeFromPath(module_ + kAlert)))
-            alert->interpretField("value", Json(kLimitAlert));
+    const double etLimit = number("root\\settings\\safety_fld\\max_et", 0.0);
+    const bool btOver = limit > 0.0 && probe(kBT) >= limit;
+    const bool etOver = etLimit > 0.0 && probe(kET) >= etLimit;
+    if (btOver || etOver) {
+        if (btOver) raiseAlert(kLimitAlert);
+        if (etOver) raiseAlert(kEtLimitAlert);
         setPhase("COOLING");
         return;
     }
@@ -151,7 +180,31 @@ void RoasterModel::roast(double seconds) {
 void RoasterModel::cool(double seconds) {
     setPowers(0.0, 100.0, 40.0);
     for (const char* probe : {kBT, kET, kHT, kXT}) approach(probe, ambient_, seconds, 60.0);
-    if (probe(kBT) <= number("root\\settings\\cool_fld\\cool_end", 40.0)) setPhase("OFF");
+    coolingFor_ += seconds;
+    if (probe(kBT) <= number("root\\settings\\cool_fld\\cool_end", 40.0)) {
+        setPhase("OFF");
+    } else if (coolingFor_ >= number("root\\settings\\cool_fld\\cool_max", 1e9)) {
+        raiseAlert(kCoolingAlert);
+        setPhase("OFF");
+    }
+}
+
+void RoasterModel::watchTurningPoint() {
+    if (turned_) return;
+    const double bt = probe(kBT);
+    if (bt < lowestBt_) {
+        lowestBt_ = bt;
+        lowestAt_ = roastTime_;
+    } else if (bt >= lowestBt_ + kTurnedBy && roastTime_ >= kSettlingSeconds && lowestAt_ > 0.0) {
+        turned_ = true;
+        setNumber("\\rc_fld\\stats_fld\\tp", lowestAt_);
+    }
+}
+
+void RoasterModel::raiseAlert(const std::string& line) {
+    auto* alert = dynamic_cast<NodeItem*>(tree_.getNodeFromPath(module_ + kAlert));
+    if (alert == nullptr || alert->value.find(line) != std::string::npos) return;
+    alert->interpretField("value", Json(alert->value.empty() ? line : alert->value + "  " + line));
 }
 
 void RoasterModel::switchedOff(double seconds) {

@@ -43,6 +43,9 @@ private:
     // Moves a probe towards `target` by the share of the gap `seconds` allows.
     void approach(const std::string& probePath, double target, double seconds, double timeConstant);
     void setPowers(double heater, double flow, double drum);
+    // Adds an alert line to the alert text (lines are parted by two spaces).
+    void raiseAlert(const std::string& text);
+    void watchTurningPoint();
     bool endConditionMet(double timer);
     void copyRecipeToTarget(bool clear);
 
@@ -59,6 +62,12 @@ private:
     std::string lastPhase_;
     double loadingFor_ = 0.0;
     double roastTime_ = 0.0;
+    double coolingFor_ = 0.0;
+    // The lowest BT since the charge and when it was: the turning point, once
+    // BT is clearly rising again.
+    double lowestBt_ = 0.0;
+    double lowestAt_ = 0.0;
+    bool turned_ = false;
     std::map<std::string, double> temperatures_;
     double ambient_ = 24.0;
 };

@@ -203,7 +203,8 @@ TEST_F(DeviceSimulatorTest, ASaveStoresTheNameInTheListAndSelectsIt) {
         // Over the selected entry: the list stays as it is.
         {{R"(write root\app\pick:{"value":"","save":"save"})"}, R"(root\app\pick:{"value":"one"})"},
         // No free slot left: refused, nothing selected.
-        {{R"(write root\app\pick:{"value":"three","save":"save"})", R"(write root\app\pick:{"value":"four","save":"save"})"},
+        {{R"(write root\app\pick:{"value":"three","save":"save"})",
+          R"(write root\app\pick:{"value":"four","save":"save"})"},
          R"(root\app\pick:{"value":"three"})"},
     };
     for (const auto& c : cases) {
@@ -545,6 +546,73 @@ TEST_F(RoasterTest, ManualControlAndStopAreTakenFromTheApplicationsWrites) {
     EXPECT_EQ(phase(), "OFF");
     EXPECT_EQ(targetBytes(), 0u);
     EXPECT_EQ(number("\\status_folder\\_heatPower"), 0.0);
+}
+
+TEST_F(RoasterTest, EachRoastKeepsItsOwnEventsFromTheChargeOn) {
+    for (int roastNumber = 1; roastNumber <= 2; ++roastNumber) {
+        write("\\phase", "\"HEATING\"");
+        ASSERT_GT(runUntil("ROASTING", 900), 0);
+        // The statistics start afresh (the fixture and the first roast left some).
+        for (const char* statistic : {"tp", "fc", "sc", "maill"})
+            EXPECT_EQ(number(std::string("\\rc_fld\\stats_fld\\") + statistic), 0.0) << statistic;
+        const double charged = number("\\status_folder\\_tc1");
+        EXPECT_LT(charged, number("\\rc_fld\\pre_set") - 40.0);  // cold beans went in
+
+        for (int i = 0; i < 200; ++i) sim->stepLiveValues(1000);
+        const double turningPoint = number("\\rc_fld\\stats_fld\\tp");
+        EXPECT_GT(turningPoint, 0.0);
+        EXPECT_LT(turningPoint, 200.0);
+        sim->handle("write " + kModule + "\\mld:{\"value\":\"run\"}");
+        for (int press = 0; press < 2; ++press) {
+            sim->stepLiveValues(1000);
+            sim->handle("write " + kModule + "\\crk:{\"value\":\"run\"}");
+        }
+        EXPECT_EQ(number("\\rc_fld\\stats_fld\\maill"), 200.0);
+        EXPECT_EQ(number("\\rc_fld\\stats_fld\\fc"), 201.0);
+        EXPECT_EQ(number("\\rc_fld\\stats_fld\\sc"), 202.0);
+        write("\\phase", "\"OFF\"");
+        sim->stepLiveValues(1000);
+    }
+}
+
+TEST_F(RoasterTest, ALimitOrALongCoolingRaisesItsAlertAndEndsThePhase) {
+    struct Case {
+        std::vector<std::string> settings;  // written before the roast
+        std::string alert;                  // the alert text after it
+    };
+    const std::vector<Case> cases = {
+        {{"safety_fld\\max_bt:180"}, "BT above its safety limit"},
+        {{"safety_fld\\max_et:200"}, "ET above its safety limit"},
+        {{"safety_fld\\max_bt:180", "cool_fld\\cool_end:25", "cool_fld\\cool_max:60"},
+         "BT above its safety limit  Cooling took longer than its limit"},
+        {{"cool_fld\\cool_end:25", "cool_fld\\cool_max:60"}, "Cooling took longer than its limit"},
+    };
+    for (const auto& test : cases) {
+        sim = make({}, fixture("roaster"));
+        for (const auto& setting : test.settings) {
+            const auto colon = setting.find(':');
+            sim->handle("write root\\settings\\" + setting.substr(0, colon) +
+                        ":{\"value\":" + setting.substr(colon + 1) + "}");
+        }
+        write("\\phase", "\"HEATING\"");
+        ASSERT_GT(runUntil("ROASTING", 900), 0);
+        ASSERT_GT(runUntil("COOLING", 1200), 0);
+        runUntil("OFF", 1200);
+        EXPECT_EQ(dynamic_cast<NodeItem*>(sim->node(kModule + "\\alt"))->value, test.alert) << test.alert;
+        // The next pre-heat clears them.
+        write("\\phase", "\"HEATING\"");
+        sim->stepLiveValues(1000);
+        EXPECT_EQ(dynamic_cast<NodeItem*>(sim->node(kModule + "\\alt"))->value, "");
+    }
+}
+
+TEST_F(RoasterTest, TheSpeedKnobRunsTheRoastersClockFaster) {
+    SimulatorOptions options;
+    options.roasterSpeed = 12;
+    sim = make(options, fixture("roaster"));
+    write("\\phase", "\"ROASTING\"");
+    sim->stepLiveValues(1000);
+    EXPECT_EQ(number("\\_roastingTimer"), 12.0);
 }
 
 }  // namespace

@@ -13,14 +13,27 @@ using Outcome = DevsimCommandLine::Outcome;
 TEST(DevsimCommandLine, EveryKnobIsRead) {
     std::vector<std::string> arguments = {"--stdio", "--never-end"};
     const std::vector<std::pair<std::string, std::string>> withValues = {
-        {"--fixture", "roaster"},  {"--password", ""},          {"--seed", "9"},
-        {"--live-interval", "0"},  {"--latency", "150"},        {"--split", "16"},
-        {"--split-interval", "5"}, {"--garbage", "instead"},    {"--garbage-size", "3"},
-        {"--drop-after", "4"},     {"--drop-on", "write root"},
+        {"--fixture", "roaster"},
+        {"--password", ""},
+        {"--seed", "9"},
+        {"--live-interval", "0"},
+        {"--latency", "150"},
+        {"--split", "16"},
+        {"--split-interval", "5"},
+        {"--garbage", "instead"},
+        {"--garbage-size", "3"},
+        {"--drop-after", "4"},
+        {"--drop-on", "write root"},
         {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"},
-        {"--stall-on", "upd "},    {"--churn", "5"},            {"--refuse", "dmove"},
-        {"--refuse", "dread"},     {"--fail-after-chunks", "3"}, {"--fw-batch", "0"},
-        {"--fw-refuse-packet", "2"}, {"--fw-image", "/tmp/image.bin"},
+        {"--stall-on", "upd "},
+        {"--churn", "5"},
+        {"--refuse", "dmove"},
+        {"--speed", "12"},
+        {"--refuse", "dread"},
+        {"--fail-after-chunks", "3"},
+        {"--fw-batch", "0"},
+        {"--fw-refuse-packet", "2"},
+        {"--fw-image", "/tmp/image.bin"},
     };
     for (const auto& [option, value] : withValues) {
         arguments.push_back(option);
@@ -44,6 +57,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
     EXPECT_EQ(line.deviceId, std::optional<std::string>("FERLO-FX50-HW2-A3C71BF4A2E20"));
     EXPECT_EQ(line.knobs.stallOn, "upd ");
     EXPECT_EQ(line.churnPercent, 5);
+    EXPECT_EQ(line.roasterSpeed, 12);
     EXPECT_EQ(line.elementKnobs.refused, (std::vector<std::string>{"dmove", "dread"}));
     EXPECT_EQ(line.elementKnobs.failAfterChunks, 3);
     EXPECT_EQ(line.firmwareKnobs.batchSize, 0);
@@ -62,6 +76,7 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
         {"--stdio", "--drop-after", "0"},   // would never drop: say so instead
         {"--stdio", "--device-id", ""},     // no device without an identifier
         {"--stdio", "--churn", "101"},      // a share of at most all
+        {"--stdio", "--speed", "0"},        // a clock that stands still roasts nothing
         {"--stdio", "--refuse", "write"},   // not a transfer command
         {"--stdio", "--fail-after-chunks", "0"},
         {"--stdio", "--fw-batch", "-1"},
