@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes a parser of outside input with libFuzzer (clang-14, AddressSanitizer).
-#   scripts/fuzz.sh [TARGET] [SECONDS]   TARGET: tree (default), exchange, store, transfer or wav; SECONDS: 600 (default)
+#   scripts/fuzz.sh [TARGET] [SECONDS]   TARGET: tree (default), exchange, store, transfer, wav or roast; SECONDS: 600 (default)
 # Findings land in fuzz/findings/; turn each one into a unit test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,13 +1,14 @@
 #include "app/ferlo_application.h"
+#include "roast/roast_keeper.h"
 
 #include "base/debug_log.h"
 #include "links/ble_rules.h"
+#include "links/bluvex_communication_interface.h"
 #include "links/ioxserial_communication_interface.h"
 #include "links/ioxsocket_communication_interface.h"
 #include "links/qt_ble_central.h"
 #include "links/qt_network_platform.h"
 #include "links/qt_serial_platform.h"
-#include "links/bluvex_communication_interface.h"
 #include "links/rondel_communication_interface.h"
 #include "links/service_browser.h"
 #include "links/tessel_communication_interface.h"
@@ -41,6 +42,8 @@ struct FerloApplication::World {
     UiContext ui;
     LogoImageCache logoCache;
     std::unique_ptr<QtBleCentral> bleCentral;
+    // Every roast of a connected roaster, kept beside the local store.
+    std::unique_ptr<RoastKeeper> roastKeeper;
     bool platformLinks = true;
     bool started = false;
 };
@@ -68,6 +71,8 @@ FerloApplication::~FerloApplication() = default;
 ApplicationCore& FerloApplication::core() { return world_->core; }
 Clock& FerloApplication::clock() { return world_->clock; }
 UiContext& FerloApplication::ui() { return world_->ui; }
+RoastKeeper* FerloApplication::roastKeeper() { return world_->roastKeeper.get(); }
+
 LogoImageCache& FerloApplication::logoCache() { return world_->logoCache; }
 
 void FerloApplication::start() {
@@ -80,7 +85,8 @@ void FerloApplication::start() {
     // back-ends, serial, the desktop BLE back-end.
     std::vector<std::unique_ptr<CommunicationInterface>> links;
     auto network = std::make_unique<IoxSocketCommunicationInterface>(
-        w.clock, w.platformLinks ? makeQtNetworkPlatform() : makeQtNetworkPlatform(std::make_unique<NoServiceBrowser>()));
+        w.clock,
+        w.platformLinks ? makeQtNetworkPlatform() : makeQtNetworkPlatform(std::make_unique<NoServiceBrowser>()));
     network->watchDeviceSet(devices);
     network->rememberAddressesIn(w.core.storageEngine());
     networkLink_ = network.get();
@@ -91,7 +97,8 @@ void FerloApplication::start() {
         auto bluvex = std::make_unique<BluvexCommunicationInterface>(w.clock, *w.bleCentral);
         bluvex->setDeviceUseQuery(bleDeviceUse(devices, *bluvex));
         links.push_back(std::move(bluvex));
-        links.push_back(std::make_unique<IoxSerialCommunicationInterface>(w.clock, std::make_shared<QtSerialPortList>()));
+        links.push_back(
+            std::make_unique<IoxSerialCommunicationInterface>(w.clock, std::make_shared<QtSerialPortList>()));
         auto tessel = std::make_unique<TesselCommunicationInterface>(w.clock, *w.bleCentral);
         tessel->setDeviceUseQuery(bleDeviceUse(devices, *tessel));
         links.push_back(std::move(tessel));
@@ -99,26 +106,31 @@ void FerloApplication::start() {
     w.core.start(std::move(links));
 
     w.ui.setAddDeviceByAddress([this](const std::string& address, std::function<void(bool, std::string)> finished) {
-        networkLink_->addDeviceByAddress(address, [this, finished](const IoxSocketCommunicationInterface::AddResult& r) {
-            if (r.ok) networkLink_->tcpIpTasks();  // list it now rather than at the next run
-            finished(r.ok, r.error);
-        });
+        networkLink_->addDeviceByAddress(address,
+                                         [this, finished](const IoxSocketCommunicationInterface::AddResult& r) {
+                                             if (r.ok)
+                                                 networkLink_->tcpIpTasks();  // list it now rather than at the next run
+                                             finished(r.ok, r.error);
+                                         });
     });
+
+    const std::string& folder = w.core.storageEngine().applicationPrivateDirectory();
+    if (!folder.empty())
+        w.roastKeeper = std::make_unique<RoastKeeper>(w.clock, devices, RoastFolder(folder + "/roasts"));
 
     // The logo cache is the last step of start-up.
     initLogoLoaderEngine(w.logoCache, w.core.storageEngine().applicationPrivateDirectory());
     w.ui.setLogoCache(&w.logoCache);
 }
 
-void prepareEngine(QQmlEngine& engine) {
-    engine.addImportPath(QStringLiteral("qrc:/"));
-}
+void prepareEngine(QQmlEngine& engine) { engine.addImportPath(QStringLiteral("qrc:/")); }
 
 QQuickWindow* FerloApplication::loadWindow(QQmlEngine& engine) {
     prepareEngine(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Ferlo/qml/Main.qml")));
     if (component.isError()) {
-        for (const auto& error : component.errors()) appDebugPrint("FerloApplication: " + error.toString().toStdString(), false, true);
+        for (const auto& error : component.errors())
+            appDebugPrint("FerloApplication: " + error.toString().toStdString(), false, true);
         return nullptr;
     }
     QObject* root = component.create();

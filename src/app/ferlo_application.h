@@ -15,6 +15,7 @@ class Clock;
 class CredentialStore;
 class IoxSocketCommunicationInterface;
 class LogoImageCache;
+class RoastKeeper;
 class UiContext;
 
 // The application: its registers, the links, the logo cache and the screens'
@@ -51,6 +52,8 @@ public:
     Clock& clock();
     UiContext& ui();
     LogoImageCache& logoCache();
+    // None before start() or without a folder for the local store.
+    RoastKeeper* roastKeeper();
     IoxSocketCommunicationInterface* networkLink() const { return networkLink_; }
 
 private:

@@ -5,15 +5,18 @@
 #include "base/text.h"
 #include "cli/cli_io.h"
 #include "cli/element_commands.h"
-#include "memory/firmware_file.h"
-#include "memory/fw_update_handler.h"
-#include "memory/password_change.h"
 #include "cli/node_lines.h"
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
+#include "memory/firmware_file.h"
+#include "memory/fw_update_handler.h"
+#include "memory/password_change.h"
+#include "roast/roast_folder.h"
+#include "roast/roast_recorder.h"
+#include "roast/roast_summary.h"
 #include "session/application_core.h"
-#include "session/physical_id.h"
 #include "session/in_memory_link.h"
+#include "session/physical_id.h"
 #include "tree/node_action.h"
 #include "tree/node_array.h"
 #include "tree/node_control.h"
@@ -40,7 +43,8 @@ constexpr Millis kWatchInterval = 100;
 // out with a token; this long it may take to accept it.
 constexpr Millis kSecureTimeout = 4000;
 
-const std::vector<std::string> kCommands = {"browse", "get", "set", "trigger", "watch", "firmware", "set-password"};
+const std::vector<std::string> kCommands = {"browse", "get",      "set",          "trigger",
+                                            "watch",  "firmware", "set-password", "roast-log"};
 
 std::optional<Millis> parseMillisFromSeconds(const std::string& text) {
     const auto seconds = parseReal(text);
@@ -60,8 +64,10 @@ std::vector<double> parseNumbers(const std::string& text, bool& ok) {
     ok = true;
     if (json.is_array()) {
         for (const auto& element : json) {
-            if (!element.is_number()) ok = false;
-            else numbers.push_back(element.get<double>());
+            if (!element.is_number())
+                ok = false;
+            else
+                numbers.push_back(element.get<double>());
         }
         return numbers;
     }
@@ -112,13 +118,17 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
             if (!takeValue(value)) return a + " needs a number of seconds";
             auto ms = parseMillisFromSeconds(value);
             if (!ms) return a + " needs a number of seconds, not " + value;
-            if (a == "--timeout") options.connectTimeout = *ms;
-            else options.watchFor = *ms;
+            if (a == "--timeout")
+                options.connectTimeout = *ms;
+            else
+                options.watchFor = *ms;
         } else if (a == "--verbose") {
             options.verbose = true;
         } else if (a == "--new-password-file") {
             if (!takeValue(options.newPasswordFile) || options.newPasswordFile.empty())
                 return "--new-password-file needs a FILE";
+        } else if (a == "--start") {
+            options.startRoast = true;
         } else if (a == "--out") {
             if (!takeValue(options.outFolder) || options.outFolder.empty()) return "--out needs a FOLDER";
         } else if (startsWith(a, "--")) {
@@ -137,10 +147,15 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
     if ((command == "get" || command == "trigger") && n != 1) return command + " needs exactly one PATH";
     if (command == "set" && n != 2) return "set needs a PATH and a VALUE";
     if (options.watchFor && command != "watch") return "--seconds goes with watch";
-    if (!options.outFolder.empty() && command != "download") return "--out goes with download";
+    if (!options.outFolder.empty() && command != "download" && command != "roast-log")
+        return "--out goes with download or roast-log";
+    if (command == "roast-log" && (n != 0 || options.outFolder.empty())) return "roast-log needs --out DIR and no PATH";
+    if (options.startRoast && command != "roast-log") return "--start goes with roast-log";
     if (command == "firmware" && n != 1) return "firmware needs exactly one FILE";
-    if (command == "set-password" && n != 0) return "set-password takes the new password from a terminal or --new-password-file";
-    if (!options.newPasswordFile.empty() && command != "set-password") return "--new-password-file goes with set-password";
+    if (command == "set-password" && n != 0)
+        return "set-password takes the new password from a terminal or --new-password-file";
+    if (!options.newPasswordFile.empty() && command != "set-password")
+        return "--new-password-file goes with set-password";
     if (isElementCommand(command)) {
         if (auto error = elementCommandUsageError(command, options.arguments); !error.empty()) return error;
     }
@@ -225,11 +240,14 @@ struct LiveCommand::World {
     void afterExchange(const std::string& path, const char* what);
     void updateFirmware();
     void setPassword();
+    void recordRoast();
+    void roastRecorded(const RoastRecord& record, const std::string& csvPath, const std::string& problem);
     void finish(int code) {
         if (done) return;
         done = true;
         ticker.reset();
         subscriptions.clear();
+        roastRecorder.reset();
         if (finished) finished(code);
     }
     int usage(const std::string& message) {
@@ -253,6 +271,8 @@ struct LiveCommand::World {
     std::unique_ptr<LinkSetup> link;
     ElementTools elementTools;
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;
+    std::unique_ptr<RoastFolder> roastFolder;
+    std::unique_ptr<RoastRecorder> roastRecorder;
     std::string physicalID;
     Millis connectDeadline = 0;
     bool linkAnswered = false;
@@ -294,8 +314,10 @@ void LiveCommand::World::start() {
 // is listed once its first probe answered.
 void LiveCommand::World::reached(const LinkSetup::Reached& result) {
     if (result.physicalID.empty()) {
-        if (result.usage) usage(result.error);
-        else fail("cannot reach " + link->describe() + ": " + result.error);
+        if (result.usage)
+            usage(result.error);
+        else
+            fail("cannot reach " + link->describe() + ": " + result.error);
         return;
     }
     physicalID = result.physicalID;
@@ -306,8 +328,7 @@ void LiveCommand::World::reached(const LinkSetup::Reached& result) {
                 core.connectionSupervisor().requestConnection(physicalID);
                 auto& devices = core.connectionSet();
                 waitFor([this, &devices] { return devices.isBrowsed(physicalID); }, remaining(),
-                        [this] { connected(); },
-                        "could not connect to " + link->describe() + " (" + physicalID + ")");
+                        [this] { connected(); }, "could not connect to " + link->describe() + " (" + physicalID + ")");
             },
             link->describe() + " (" + physicalID + ") does not answer");
 }
@@ -323,7 +344,8 @@ void LiveCommand::World::connected() {
         return;
     }
     waitFor([this, &devices] { return devices.isSecure(physicalID); }, kSecureTimeout, [this] { secured(); },
-            options.password ? "the device refused the password" : "the device is protected: give --password-file, --ask-password or --password");
+            options.password ? "the device refused the password"
+                             : "the device is protected: give --password-file, --ask-password or --password");
 }
 
 void LiveCommand::World::secured() {
@@ -340,11 +362,14 @@ void LiveCommand::World::secured() {
         setPassword();
         return;
     }
+    if (command == "roast-log") {
+        recordRoast();
+        return;
+    }
     if (isElementCommand(command)) {
         runElementCommand(ElementCommandSetup{core.connectionSet(), clock, physicalID, command, options.arguments,
-                                              options.outFolder, out, err, options.progressBar,
-                                              elementTools.converters, elementTools.wavEncoder,
-                                              [this](int code) { finish(code); }});
+                                              options.outFolder, out, err, options.progressBar, elementTools.converters,
+                                              elementTools.wavEncoder, [this](int code) { finish(code); }});
         return;
     }
     const auto& path = options.arguments.front();
@@ -438,15 +463,17 @@ void LiveCommand::World::afterExchange(const std::string& path, const char* what
             if (Node* n = node(path)) out << nodeLine(*n) << '\n';
             finish(kExitDone);
         },
-        [this, what](const std::string&) { fail(std::string("the ") + what + " did not get through: the link failed"); });
+        [this, what](const std::string&) {
+            fail(std::string("the ") + what + " did not get through: the link failed");
+        });
 }
 
 // Sends a firmware file as the device information panel does.
 void LiveCommand::World::updateFirmware() {
     auto& devices = core.connectionSet();
     const auto* upd = dynamic_cast<NodeItem*>(node("root\\sys\\_upd"));
-    const auto file = readFirmwareFile(options.arguments[0], upd ? upd->value : std::string(),
-                                       FWUpdateHandler::kMaxFirmwareBytes);
+    const auto file =
+        readFirmwareFile(options.arguments[0], upd ? upd->value : std::string(), FWUpdateHandler::kMaxFirmwareBytes);
     if (!file.bytes) {
         if (!upd || upd->value.empty()) err << "ferloctl: the device takes no firmware update\n";
         usage(file.message);
@@ -508,7 +535,8 @@ void LiveCommand::World::setPassword() {
 void LiveCommand::World::watch() {
     std::vector<Node*> watched;
     if (options.arguments.empty()) {
-        for (const auto& n : core.connectionSet().getDevice(physicalID)->nodesSystem->allNodes) watched.push_back(n.get());
+        for (const auto& n : core.connectionSet().getDevice(physicalID)->nodesSystem->allNodes)
+            watched.push_back(n.get());
     } else {
         for (const auto& path : options.arguments) {
             Node* n = node(path);
@@ -543,6 +571,70 @@ void LiveCommand::World::watch() {
             finish(kExitDone);
         }
     });
+}
+
+// Waits for the next charge (or starts the roaster), records the roast until
+// cooling ends, and leaves its CSV and chart in the --out folder.
+void LiveCommand::World::recordRoast() {
+    auto& devices = core.connectionSet();
+    const auto* device = devices.getDevice(physicalID);
+    const std::string module = device && device->nodesSystem ? findRoasterModule(*device->nodesSystem) : "";
+    if (module.empty()) {
+        usage(physicalID + " has no roaster");
+        return;
+    }
+    roastFolder = std::make_unique<RoastFolder>(options.outFolder);
+    RoastRecorder::Callbacks callbacks;
+    callbacks.started = [this](const std::string& path) { err << "recording the roast into " << path << std::endl; };
+    callbacks.finished = [this](const RoastRecord& record, const std::string& path, const std::string& problem) {
+        // The recorder calls from inside its tick: it may not go away there.
+        clock.callLater(0, [this, record, path, problem] { roastRecorded(record, path, problem); });
+    };
+    callbacks.notRecorded = [this](const std::string& error) {
+        clock.callLater(0, [this, error] { fail("the roast cannot be recorded: " + error); });
+    };
+    roastRecorder = std::make_unique<RoastRecorder>(
+        clock,
+        [this, module]() -> std::optional<RoastSnapshot> {
+            const auto* current = core.connectionSet().getDevice(physicalID);
+            if (!current || !current->nodesSystem) return std::nullopt;
+            return readRoastSnapshot(*current->nodesSystem, module);
+        },
+        [this](std::string& error) { return roastFolder->open(error); }, callbacks);
+
+    const auto* phase = dynamic_cast<const NodeEnum*>(node(module + "\\phase"));
+    const std::string now = phase ? phase->getActualValue() : "";
+    if (options.startRoast && (now == "OFF" || now == "COOLING")) {
+        nodeEnumTransmitData(devices, physicalID, module + "\\phase", "HEATING");
+        err << "pre-heating; the roast is recorded from the charge" << std::endl;
+    } else if (now == "ROASTING") {
+        err << "a roast is running: waiting for the next one" << std::endl;
+    } else {
+        err << "waiting for the next roast" << std::endl;
+    }
+    ticker = clock.startPeriodic(kWatchInterval, [this, &devices] {
+        if (!devices.isBrowsed(physicalID) && !(roastRecorder && roastRecorder->recording()))
+            fail("the link to the device was lost");
+    });
+}
+
+void LiveCommand::World::roastRecorded(const RoastRecord& record, const std::string& csvPath,
+                                       const std::string& problem) {
+    roastRecorder.reset();
+    for (const auto& line : roastSummaryLines(summarizeRoast(record))) err << line << '\n';
+    if (elementTools.drawRoastChart) {
+        std::string pngPath = csvPath.substr(0, csvPath.size() - 4) + ".png";
+        std::string error;
+        if (elementTools.drawRoastChart(record, pngPath, error))
+            err << "chart: " << pngPath << '\n';
+        else
+            err << "ferloctl: no chart: " << error << '\n';
+    }
+    out << csvPath << std::endl;
+    if (problem.empty())
+        finish(kExitDone);
+    else
+        fail(problem);
 }
 
 LiveCommand::LiveCommand(Clock& clock, CredentialStore& credentials, LiveOptions options, std::string programFolder,

@@ -16,6 +16,7 @@ namespace ferlo {
 
 class ApplicationCore;
 class CredentialStore;
+struct RoastRecord;
 
 // A command that talks to a device: browse, get, set, trigger, watch, and the
 // element commands (list, upload, download, rename, delete, move, swap).
@@ -29,20 +30,24 @@ struct LiveOptions {
     std::optional<std::string> password;
     std::string passwordFile;  // the password's file, read by the program before the command runs
     bool askPassword = false;  // the program asks for it on the terminal
-    std::string storeFolder;  // "" = the user's documents folder
+    std::string storeFolder;   // "" = the user's documents folder
     Millis connectTimeout = 15000;
     std::optional<Millis> watchFor;  // none: until interrupted
     bool verbose = false;
-    std::string outFolder;      // download: where the file goes ("" = the downloads folder)
+    std::string outFolder;                   // download: where the file goes ("" = the downloads folder)
     std::string newPasswordFile;             // set-password: the new password's file, read by the program
     std::optional<std::string> newPassword;  // set-password: the new password, once read
-    bool progressBar = false;   // element transfers: a bar on standard error
+    bool progressBar = false;                // element transfers: a bar on standard error
+    bool startRoast = false;                 // roast-log: start the roaster as the panel's start button does
 };
 
-// What the element commands need of the program around them.
+// What the element commands and roast-log need of the program around them.
 struct ElementTools {
     FileConverters converters;
     ItemListTransfers::WavEncoder wavEncoder;
+    // roast-log: draws the recorded roast's chart as a PNG file beside its
+    // CSV; "" when it could not (the reason in `error`). None: no chart.
+    std::function<bool(const RoastRecord& record, const std::string& pngPath, std::string& error)> drawRoastChart;
 };
 
 bool isLiveCommand(const std::string& command);

@@ -69,6 +69,13 @@ Maintenance (a link option is needed):
                               the terminal without echo, or the first line of
                               --new-password-file FILE ("" removes the lock);
                               the credential store keeps it
+  roast-log --out DIR [--start]
+                              wait for the next roast (or start the roaster,
+                              as the panel's start button does, with --start),
+                              record it from the charge to the end of cooling
+                              twice a second, write it as CSV (and its chart
+                              as PNG) into DIR; prints the CSV's path and, on
+                              standard error, the roast's figures
 
 Commands on a list in device memory (LIST_PATH names a list node, such as
 root\mem\ir_lst; a SLOT is an element's place in it, counted from 0):
@@ -180,7 +187,7 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     // Models convert through the converter library beside the program, if any.
     ferlo::ConverterLibraryLoader converterLoader(QCoreApplication::applicationDirPath());
     ferlo::ModelConversion modelConversion(clock, converterLoader);
-    ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes};
+    ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes, {}};
     ferlo::LiveCommand live(
         clock, credentials, std::move(options), programFolder, std::cout, std::cerr,
         [&](int code) {
