@@ -117,6 +117,7 @@ void FerloApplication::start() {
     const std::string& folder = w.core.storageEngine().applicationPrivateDirectory();
     if (!folder.empty())
         w.roastKeeper = std::make_unique<RoastKeeper>(w.clock, devices, RoastFolder(folder + "/roasts"));
+    w.ui.setRoastKeeper(w.roastKeeper.get());
 
     // The logo cache is the last step of start-up.
     initLogoLoaderEngine(w.logoCache, w.core.storageEngine().applicationPrivateDirectory());

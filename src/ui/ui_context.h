@@ -2,9 +2,9 @@
 
 #include "base/change_notifier.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <string>
@@ -18,6 +18,7 @@ namespace ferlo {
 class ApplicationCore;
 class Clock;
 class LogoImageCache;
+class RoastKeeper;
 
 // The screens' door to the application-wide registers: the core's change
 // notifications as Qt signals, the platform's light or dark setting, and the
@@ -57,6 +58,9 @@ public:
     // Without a cache every logo is the packaged one.
     void setLogoCache(LogoImageCache* cache) { logoCache_ = cache; }
     LogoImageCache* logoCache() const { return logoCache_; }
+    // Without a keeper no roast is recorded and the roast log is empty.
+    void setRoastKeeper(RoastKeeper* keeper) { roastKeeper_ = keeper; }
+    RoastKeeper* roastKeeper() const { return roastKeeper_; }
 
     Q_INVOKABLE bool isBrowsed(const QString& physicalID) const;
     Q_INVOKABLE bool isSecure(const QString& physicalID) const;
@@ -87,6 +91,7 @@ private:
     bool darkChosen_ = false;
     AddDeviceByAddress addDeviceByAddress_;
     LogoImageCache* logoCache_ = nullptr;
+    RoastKeeper* roastKeeper_ = nullptr;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -8,21 +8,39 @@
 //            move every 8 ms; the intervals between the frames drawn meanwhile,
 //            what each frame cost, and the writes sent (one queued write per
 //            node at most).
+//   memory:  the resident memory of a fresh process showing the amp, and one
+//            showing a device of about 1,000 nodes (90 open sections of ten
+//            controls), once the view has settled;
+//   scroll:  that long view scrolled from top to bottom, 48 px every 16 ms:
+//            the intervals between the frames drawn meanwhile;
+//   idle:    the main thread's share of a core over 20 s with the amp shown
+//            and idle (only the meters and the poll move).
+//
+// The memory figures come from child processes of this program
+// (`ferlo-ui-timings --shown FIXTURE`), so that one view's memory does not
+// count in the other's.
 
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "ui_world.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(FerloPlugin)
@@ -41,8 +59,9 @@ QByteArray twoHundredControls() {
     rows += "root\\sys\\_id:{\"type\":\"item\",\"desc\":\"Id\",\"value\":\"0123456789ABCDEF0A0B0C0D0E0F\"}\r\n";
     rows += "root\\app:{\"type\":\"item\",\"desc\":\"App\"}\r\n";
     for (int i = 0; i < 200; ++i) {
-        rows += QStringLiteral("root\\app\\p%1:{\"type\":\"float\",\"desc\":\"Parameter %1\",\"value\":%2,\"def\":0.0,"
-                               "\"min\":0.0,\"max\":10.0,\"unit\":\"dB\",\"dec\":1}\r\n")
+        rows += QStringLiteral(
+                    "root\\app\\p%1:{\"type\":\"float\",\"desc\":\"Parameter %1\",\"value\":%2,\"def\":0.0,"
+                    "\"min\":0.0,\"max\":10.0,\"unit\":\"dB\",\"dec\":1}\r\n")
                     .arg(i)
                     .arg(i % 10)
                     .toUtf8();
@@ -111,8 +130,8 @@ bool dragTiming() {
     world.settle(600);
     const QPointF left = slider->mapToScene(QPointF(slider->width() * 0.1, slider->height() / 2));
     const QPointF right = slider->mapToScene(QPointF(slider->width() * 0.9, slider->height() / 2));
-    const QPointF start = slider->mapToScene(QPointF(slider->width() * slider->property("position").toDouble(),
-                                                     slider->height() / 2));
+    const QPointF start =
+        slider->mapToScene(QPointF(slider->width() * slider->property("position").toDouble(), slider->height() / 2));
     // Frame intervals show the rate reached; frame costs (from the start of a
     // frame's synchronisation to its swap) show how much of 16.7 ms a frame needs.
     std::vector<double> intervals;
@@ -122,14 +141,18 @@ bool dragTiming() {
     bool first = true;
     // On a threaded render loop these run on the render thread: they are
     // disconnected before the figures are read.
-    const auto syncing = QObject::connect(world.window(), &QQuickWindow::beforeSynchronizing, world.window(),
-                                          [&] { frameCost.restart(); }, Qt::DirectConnection);
-    const auto swapped = QObject::connect(world.window(), &QQuickWindow::frameSwapped, world.window(), [&] {
-        if (frameCost.isValid()) costs.push_back(static_cast<double>(frameCost.nsecsElapsed()) / 1e6);
-        if (!first) intervals.push_back(static_cast<double>(sinceFrame.nsecsElapsed()) / 1e6);
-        first = false;
-        sinceFrame.restart();
-    }, Qt::DirectConnection);
+    const auto syncing = QObject::connect(
+        world.window(), &QQuickWindow::beforeSynchronizing, world.window(), [&] { frameCost.restart(); },
+        Qt::DirectConnection);
+    const auto swapped = QObject::connect(
+        world.window(), &QQuickWindow::frameSwapped, world.window(),
+        [&] {
+            if (frameCost.isValid()) costs.push_back(static_cast<double>(frameCost.nsecsElapsed()) / 1e6);
+            if (!first) intervals.push_back(static_cast<double>(sinceFrame.nsecsElapsed()) / 1e6);
+            first = false;
+            sinceFrame.restart();
+        },
+        Qt::DirectConnection);
     const auto sentBefore = world.core().debugRows().rows().size();
     QTest::mousePress(world.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
     QElapsedTimer drag;
@@ -153,12 +176,101 @@ bool dragTiming() {
         if (rows[i].find("SENDING: write root\\app\\volume") != std::string::npos) ++writes;
     }
     const double median = percentile(intervals, 0.5);
-    std::printf("drag: %d mouse moves in 2 s, %zu frames; frame interval median %.1f ms (%.0f fps), "
-                "95th percentile %.1f ms, worst %.1f ms; frame cost median %.1f ms, 95th percentile %.1f ms; "
-                "%d writes of the node sent\n",
-                moves, intervals.size() + 1, median, median > 0 ? 1000.0 / median : 0.0, percentile(intervals, 0.95),
-                percentile(intervals, 1.0), percentile(costs, 0.5), percentile(costs, 0.95), writes);
+    std::printf(
+        "drag: %d mouse moves in 2 s, %zu frames; frame interval median %.1f ms (%.0f fps), "
+        "95th percentile %.1f ms, worst %.1f ms; frame cost median %.1f ms, 95th percentile %.1f ms; "
+        "%d writes of the node sent\n",
+        moves, intervals.size() + 1, median, median > 0 ? 1000.0 / median : 0.0, percentile(intervals, 0.95),
+        percentile(intervals, 1.0), percentile(costs, 0.5), percentile(costs, 0.95), writes);
     return true;
+}
+
+long residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Connects FIXTURE, waits until its view has settled, and prints the process's
+// resident memory; for the long device also scrolls it; for the amp also
+// measures the idle main thread.
+bool shownFigures(const QString& fixture) {
+    UiWorld world;
+    world.resize(1280, 800);
+    const auto id = world.connectSimulator(fixture);
+    if (id.empty()) {
+        std::fprintf(stderr, "ferlo-ui-timings: %s did not connect\n", qPrintable(fixture));
+        return false;
+    }
+    if (!waitFor([&] { return countControls(world.window()->contentItem()) > 0; }, 20000)) return false;
+    world.settle(3000);
+    std::printf("memory: %s shown, %d controls made: %ld MB resident\n", qPrintable(fixture),
+                countControls(world.window()->contentItem()), residentMegabytes());
+
+    if (fixture == QLatin1String("amp")) {
+        const double before = threadCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        world.settle(20000);
+        const double share = (threadCpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        std::printf("idle: the main thread used %.2f %% of a core over %.0f s with the amp shown\n", share * 100.0,
+                    static_cast<double>(wall.elapsed()) / 1000.0);
+        return true;
+    }
+
+    auto* view = qobject_cast<QQuickItem*>(world.item("folderView"));
+    if (!view) return false;
+    std::vector<double> intervals;
+    QElapsedTimer sinceFrame;
+    bool first = true;
+    const auto swapped = QObject::connect(
+        world.window(), &QQuickWindow::frameSwapped, world.window(),
+        [&] {
+            if (!first) intervals.push_back(static_cast<double>(sinceFrame.nsecsElapsed()) / 1e6);
+            first = false;
+            sinceFrame.restart();
+        },
+        Qt::DirectConnection);
+    QElapsedTimer scrolling;
+    scrolling.start();
+    // Down to the end, which moves as sections are made on the way.
+    while (scrolling.elapsed() < 120000) {
+        const double y = view->property("contentY").toDouble();
+        const double end = view->property("contentHeight").toDouble() - view->height();
+        if (y >= end) break;
+        view->setProperty("contentY", std::min(y + 48.0, end));
+        QTest::qWait(16);
+    }
+    world.settle(300);
+    QObject::disconnect(swapped);
+    std::printf(
+        "scroll: top to bottom in %.1f s, %zu frames; frame interval median %.1f ms, 95th percentile "
+        "%.1f ms, worst %.1f ms; %d controls made; %ld MB resident\n",
+        static_cast<double>(scrolling.elapsed()) / 1000.0, intervals.size() + 1, percentile(intervals, 0.5),
+        percentile(intervals, 0.95), percentile(intervals, 1.0), countControls(world.window()->contentItem()),
+        residentMegabytes());
+    return true;
+}
+
+// Runs this program again for one view's figures and passes its lines on.
+bool inChildProcess(const QString& fixture) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shown"), fixture});
+    if (!child.waitForFinished(300000)) return false;
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+    std::fflush(stdout);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 }  // namespace
@@ -166,6 +278,10 @@ bool dragTiming() {
 int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication application(argc, argv);
-    const bool ok = layoutTiming() && dragTiming();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the children's lines come in between
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--shown")) return shownFigures(arguments[2]) ? 0 : 1;
+    const bool ok = layoutTiming() && dragTiming() && inChildProcess(QStringLiteral("amp")) &&
+                    inChildProcess(QStringLiteral("sections:90"));
     return ok ? 0 : 1;
 }

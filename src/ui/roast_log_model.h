@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+namespace ferlo {
+
+class UiContext;
+
+// The roasts kept by the application, for the roaster panel: the list of
+// past roasts (newest first), a roast's figures, its CSV copied where the
+// user wants it, and its bean curve to draw behind the live chart.
+class RoastLogModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList roasts READ roasts NOTIFY roastsChanged)
+    Q_PROPERTY(QString folder READ folder CONSTANT)
+
+public:
+    explicit RoastLogModel(QObject* parent = nullptr);
+
+    // One {path, title} per kept roast; the title is the charge's date and time.
+    QVariantList roasts() const { return roasts_; }
+    QString folder() const;
+
+    // Reads the folder again (after a roast ended, when the list is opened).
+    Q_INVOKABLE void refresh();
+    // "Total time: 10:00", "First crack: 8:00 at 196.0", …; one line with the
+    // reason when the file cannot be read.
+    Q_INVOKABLE QStringList summaryOf(const QString& path) const;
+    // Copies the roast's CSV into `folder` (a local folder's URL, as a folder
+    // dialog gives it); the message to show either way.
+    Q_INVOKABLE QString exportCsv(const QString& path, const QUrl& folder) const;
+    // The roast's bean temperature as [{x: seconds, y: temperature}], empty
+    // when the file cannot be read.
+    Q_INVOKABLE QVariantList beanCurve(const QString& path) const;
+
+    // "roast-2026-12-17-130512.csv" → "2026-12-17 13:05:12".
+    static QString titleOf(const QString& fileName);
+
+signals:
+    void roastsChanged();
+
+private:
+    UiContext* context_;
+    QVariantList roasts_;
+};
+
+}  // namespace ferlo
