@@ -207,7 +207,16 @@ TEST_F(ItemListTest, AReadOnlyListOffersDownloadsOnly) {
     for (const char* name : {"itemUpload", "itemRename", "itemDelete", "itemDragHandle"})
         EXPECT_EQ(UiWorld::find(row(0), name), nullptr) << name;
 
-    world.tap(UiWorld::find(row(0), "itemDownload"));
+    EXPECT_NE(UiWorld::find(row(0), "itemDownload"), nullptr);
+
+    // A right click on the row offers its actions: here the download alone.
+    auto* text = UiWorld::find(row(0), "itemTextArea");
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(world.window(), Qt::RightButton, Qt::NoModifier,
+                      text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint());
+    world.settle(300);
+    EXPECT_EQ(world.item("itemAction_upload"), nullptr);
+    world.tap(world.item("itemAction_download"));
     EXPECT_TRUE(waitFor([&] { return !notification().isEmpty(); }, kTransferLimitMs));
     EXPECT_EQ(notification(), "Item(s) saved in \"Downloads\"");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(services->downloadFolder) / "F01 4x12 Brit.wav"));

@@ -50,13 +50,15 @@ FocusScope {
     // The gap a dragged row lands in: the row it is over, counted after it
     // when it went down.
     function dropGap() {
-        const rowHeight = rowsView.count > 0 ? rowsView.contentHeight / rowsView.count : 1
+        const dragged = rowsView.itemAtIndex(dragFrom)
+        const rowHeight = dragged && dragged.height > 0 ? dragged.height : 52
         const target = Math.max(0, Math.min(rowsView.count - 1, Math.round(dragFrom + dragOffset / rowHeight)))
         return target > dragFrom ? target + 1 : target
     }
 
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    // Later: a menu that opened the screen hands the focus back to its button as it closes.
+    Component.onCompleted: Qt.callLater(screen.forceActiveFocus)
     Keys.onEscapePressed: back()
 
     InspectListModel {
@@ -172,6 +174,11 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             interactive: screen.dragFrom < 0
             ScrollBar.vertical: ScrollBar {}
+            // Room under the last row for the floating button.
+            footer: Item {
+                width: 1
+                height: editButton.visible ? 72 : 0
+            }
 
             delegate: Item {
                 id: slotItem

@@ -52,6 +52,24 @@ FocusScope {
         return running && operationType === kind
     }
 
+    // The row's actions in a menu, as they stand now.
+    function openActions(atKeyboard) {
+        const texts = Screens.texts
+        actionsMenu.entries = editMode
+                ? [{key: "moveUp", icon: "arrow_upward", on: canMoveUp, words: texts.itemAction_moveUp},
+                   {key: "moveDown", icon: "arrow_downward", on: canMoveDown, words: texts.itemAction_moveDown}]
+                : readOnly
+                  ? [{key: "download", icon: "download", on: canDownload, words: texts.itemAction_download}]
+                  : [{key: "download", icon: "download", on: canDownload, words: texts.itemAction_download},
+                     {key: "upload", icon: "upload", on: canUpload, words: texts.itemAction_upload},
+                     {key: "rename", icon: "edit", on: canRename, words: texts.itemAction_rename},
+                     {key: "delete", icon: "delete", on: canRemove, words: texts.itemAction_delete}]
+        if (atKeyboard)
+            actionsMenu.popup(row, 24, row.height / 2)
+        else
+            actionsMenu.popup()
+    }
+
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (row.canRename && !row.editMode)
@@ -60,7 +78,7 @@ FocusScope {
                 row.uploadRequested()
             event.accepted = true
         } else if (event.key === Qt.Key_Menu) {
-            actionsMenu.popup(row, 24, row.height / 2)
+            row.openActions(true)
             event.accepted = true
         } else if ((event.modifiers & Qt.ControlModifier) && event.key === Qt.Key_Up) {
             if (row.canMoveUp)
@@ -86,7 +104,7 @@ FocusScope {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: actionsMenu.popup()
+        onClicked: row.openActions(false)
     }
 
     FocusRing {
@@ -181,7 +199,7 @@ FocusScope {
 
                 onClicked: mouse => {
                     if (mouse.button === Qt.RightButton) {
-                        actionsMenu.popup()
+                        row.openActions(false)
                         return
                     }
                     row.forceActiveFocus()
@@ -279,28 +297,28 @@ FocusScope {
         id: actionsMenu
         objectName: "itemActionsMenu"
         width: 220
+        // The keys go back to the row (Escape still closes the screen).
+        // Later: the menu hands the focus back to where it was as it closes.
+        onClosed: Qt.callLater(row.forceActiveFocus)
+
+        // Taken when the menu opens: an action that changes the row must not
+        // remake the entry it was chosen from.
+        property var entries: []
 
         Repeater {
-            model: row.editMode
-                   ? [{key: "moveUp", icon: "arrow_upward", on: row.canMoveUp},
-                      {key: "moveDown", icon: "arrow_downward", on: row.canMoveDown}]
-                   : row.readOnly
-                     ? [{key: "download", icon: "download", on: row.canDownload}]
-                     : [{key: "download", icon: "download", on: row.canDownload},
-                        {key: "upload", icon: "upload", on: row.canUpload},
-                        {key: "rename", icon: "edit", on: row.canRename},
-                        {key: "delete", icon: "delete", on: row.canRemove}]
+            model: actionsMenu.entries
             MenuItem {
                 required property var modelData
                 objectName: "itemAction_" + modelData.key
                 enabled: modelData.on
                 contentItem: MenuActionElement {
-                    label: Screens.texts["itemAction_" + modelData.key]
+                    label: modelData.words
                     icon: modelData.icon
                     active: modelData.on
                     scheme: row.scheme
                 }
                 onTriggered: {
+                    actionsMenu.close()
                     switch (modelData.key) {
                     case "download": row.downloadRequested(); break
                     case "upload": row.uploadRequested(); break
