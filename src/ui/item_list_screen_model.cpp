@@ -128,9 +128,10 @@ ItemListScreenModel::ItemListScreenModel(QObject* parent) : NodeControlModel(par
 ItemListScreenModel::~ItemListScreenModel() {
     // Nothing of this screen may run once it is going: the callbacks check it.
     alive_.reset();
-    // A conversion this screen started stops with it; a running transfer goes
-    // on, kept by its own operation.
-    if (card_) {
+    // A conversion this screen started stops with it (the converter runs one
+    // at a time: while this screen prepares files, a busy one is this
+    // screen's); a running transfer goes on, kept by its own operation.
+    if (preparing_ > 0) {
         if (auto* services = ItemListServices::current(); services && services->conversion)
             services->conversion->stopCapture();
     }
@@ -414,7 +415,9 @@ void ItemListScreenModel::prepareFiles(std::vector<std::string> paths, PreparedD
                                whileAlive([this](const std::optional<ProcessDescriptor>& card) { showCard(card); }));
     batch->paths = std::move(paths);
     // A screen closed meanwhile takes no file at all.
+    ++preparing_;
     batch->done = whileAlive([this, done = std::move(done)](std::vector<FilesMetadata> files, std::string message) {
+        --preparing_;
         if (!message.empty()) emit notify(fromStd(message), "warning");
         done(std::move(files));
     });

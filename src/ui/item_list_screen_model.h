@@ -174,6 +174,7 @@ private:
     ItemListRows rows_;
     bool editMode_ = false;
     std::optional<ProcessDescriptor> card_;
+    int preparing_ = 0;  // file choices being prepared
     struct Pick {
         bool multiple = false;
         int slot = -1;

@@ -2,12 +2,15 @@
 // controls' "Open list", a batch upload into the free slots, a move by drag,
 // and a rename the device refuses.
 
+#include "memory/model_conversion.h"
+#include "platform/converter_library_loader.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "tree/node_list.h"
 #include "ui/item_list_screen_model.h"
 #include "ui_world.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ protected:
         ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
         services = ItemListServices::current();
         ASSERT_NE(services, nullptr);
+        applicationConversion = services->conversion;
         // Nothing of a test reaches the user's own folders or a file dialog.
         services->downloadFolder = (folder.path() / "downloads").string();
         std::filesystem::create_directories(services->downloadFolder);
@@ -36,7 +40,10 @@ protected:
         };
     }
     void TearDown() override {
-        if (services) services->pickFiles = nullptr;
+        if (services) {
+            services->pickFiles = nullptr;
+            services->conversion = applicationConversion;
+        }
         world.destroyCreated();
         world.settle(50);
         EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
@@ -91,6 +98,7 @@ protected:
     UiWorld world;
     TemporaryFolder folder{"ferlo-item-list"};
     ItemListServices* services = nullptr;
+    ModelConversion* applicationConversion = nullptr;
     std::vector<std::string> chosenFiles;
     std::string id;
 };
@@ -195,6 +203,37 @@ TEST_F(ItemListTest, ARenameToATakenNameGetsALeadingUnderscore) {
     QTest::keyClick(world.window(), Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return names(listPath)[2] == "_Slapback"; }, kTransferLimitMs));
     EXPECT_TRUE(notification().isEmpty()) << notification().toStdString();
+}
+
+TEST_F(ItemListTest, AModelFileGoesThroughTheConverterAndAConversionStopsWithItsScreen) {
+    ConverterLibraryLoader loader(QStringLiteral(FERLO_CONVERTER_DIR));
+    ModelConversion conversion(world.app().clock(), loader);
+    services->conversion = &conversion;
+    connect();
+    const std::string listPath = "root\\mem\\amp_lst";
+    ASSERT_NE(openFrom("NodeParListDrawer", "root\\app\\chain\\amp\\model"), nullptr);
+
+    // The card shows the conversion; its result goes into the slot.
+    chosenFiles = {file("Plexi.nam", 0, ' ')};
+    std::ofstream(chosenFiles[0]) << R"({"version": "0.5", "weights": [1, 2, 3]})";
+    world.tap(UiWorld::find(row(7), "itemUpload"));
+    EXPECT_TRUE(waitFor([&] { return world.item("itemListConversionCard") != nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return names(listPath)[7] == "Plexi"; }, kTransferLimitMs));
+    EXPECT_TRUE(waitFor([&] { return world.item("itemListConversionCard") == nullptr; }, 3000));
+
+    // Closing the screen while the next file converts stops the converter and uploads nothing.
+    world.settle(2200);  // the buttons are back after the cached names' 2 s
+    chosenFiles = {file("Tweed.nam", 0, ' ')};
+    std::ofstream(chosenFiles[0]) << R"({"version": "0.5", "weights": [4, 5, 6]})";
+    world.tap(UiWorld::find(row(8), "itemUpload"));
+    ASSERT_TRUE(conversion.isBusy());
+    QMetaObject::invokeMethod(world.window(), "closeEverything");
+    // The screen goes as the application's event loop would let it go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waitFor([&] { return !conversion.isBusy(); }, 3000));
+    world.settle(1500);
+    EXPECT_EQ(names(listPath)[8], "");
+    EXPECT_EQ(world.item("inspectListScreen"), nullptr);
 }
 
 TEST_F(ItemListTest, AReadOnlyListOffersDownloadsOnly) {
