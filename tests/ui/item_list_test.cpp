@@ -130,6 +130,25 @@ TEST_F(ItemListTest, BatchUploadFillsTheFreeSlotsInOrderAndReportsTheExcess) {
     EXPECT_EQ(names(listPath), expected);
 }
 
+TEST_F(ItemListTest, ClosingTheScreenLetsARunningBatchFinish) {
+    connect();
+    const std::string listPath = "root\\mem\\amp_lst";
+    ASSERT_NE(openFrom("NodeParListDrawer", "root\\app\\chain\\amp\\model"), nullptr);
+    chosenFiles = {file("Early.flamp", 16384, 'x'), file("Late.flamp", 16384, 'y')};
+    world.tap(world.item("itemListUploadSeveral"));
+    ASSERT_TRUE(waitFor([&] { return world.item("itemProgress") != nullptr; }, 5000));
+
+    QMetaObject::invokeMethod(world.window(), "closeEverything");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(world.item("inspectListScreen"), nullptr);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto now = names(listPath);
+            return now[7] == "Early" && now[8] == "Late";
+        },
+        kTransferLimitMs));
+}
+
 TEST_F(ItemListTest, DraggingARowMovesTheElementThere) {
     connect();
     const std::string listPath = "root\\mem\\ir_lst";
