@@ -12,12 +12,16 @@
 #include "links/rondel_communication_interface.h"
 #include "links/service_browser.h"
 #include "links/tessel_communication_interface.h"
+#include "memory/model_conversion.h"
+#include "memory/wav_conversion.h"
+#include "platform/converter_library_loader.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qt_clock.h"
 #include "platform/user_folders.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "session/device_connections.h"
+#include "ui/item_list_screen_model.h"
 #include "ui/logo_image_cache.h"
 #include "ui/press_outside_field.h"
 #include "ui/ui_context.h"
@@ -34,12 +38,21 @@ struct FerloApplication::World {
         : ownCredentials(options.credentials ? nullptr : std::make_unique<KeychainCredentialStore>()),
           core(clock, options.useDocumentsFolder ? documentsFolder() : options.documentsFolder,
                options.credentials ? *options.credentials : *ownCredentials),
-          ui(core, clock) {}
+          ui(core, clock) {
+        ItemListServices::setCurrent(&itemLists);
+    }
+    ~World() {
+        if (ItemListServices::current() == &itemLists) ItemListServices::setCurrent(nullptr);
+    }
 
     QtClock clock;
     std::unique_ptr<KeychainCredentialStore> ownCredentials;
     ApplicationCore core;
     UiContext ui;
+    // The item list screens' downloads folder and the one model converter.
+    std::unique_ptr<ConverterLibraryLoader> converterLoader = programFolderConverterLoader();
+    ModelConversion modelConversion{clock, *converterLoader};
+    ItemListServices itemLists{getSystemDownloadPath(), &modelConversion, elementToWavBytes, {}};
     LogoImageCache logoCache;
     std::unique_ptr<QtBleCentral> bleCentral;
     // Every roast of a connected roaster, kept beside the local store.

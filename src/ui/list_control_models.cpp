@@ -34,6 +34,8 @@ QVariantMap menuEntry(const QString& label, const QString& key, const QString& i
 // controller's entry opens nothing.
 const MidiPcScreenOpener kNoScreen = [](const std::string&, const std::string&) {};
 
+constexpr const char* kOpenListKey = "open_list";
+
 }  // namespace
 
 // --- ListSelectorModel
@@ -118,14 +120,33 @@ QVariantList ListSelectorModel::controllerEntries(bool labelledByDescription) co
 }
 
 void ListSelectorModel::reactToSelection(const QString& key) {
+    if (key == QLatin1String(kOpenListKey)) {
+        if (!listPath().isEmpty()) emit listWanted(listPath());
+        return;
+    }
     if (hasContext()) reactToControlNodeSelection(devices(), kNoScreen, id(), key.toStdString());
+}
+
+QString ListSelectorModel::listPath() const {
+    const auto* selector = node();
+    return selector && list() ? fromStd(selector->ref) : QString();
+}
+
+QVariantMap ListSelectorModel::openListEntry() const {
+    return menuEntry(catalogueText("openList"), QLatin1String(kOpenListKey), "open_in_full");
 }
 
 // --- NodeParListModel
 
 QString NodeParListModel::faceText() const { return fromStd(listFaceText(displayedName().toStdString())); }
 
-QVariantList NodeParListModel::menuEntries() const { return controllerEntries(false); }
+// "Open list" is there even for a read-only list: its elements can still be downloaded.
+QVariantList NodeParListModel::menuEntries() const {
+    if (!present()) return {};
+    QVariantList entries{openListEntry()};
+    entries.append(controllerEntries(false));
+    return entries;
+}
 
 void NodeParListModel::choose(const QString& key) { reactToSelection(key); }
 
@@ -135,7 +156,13 @@ bool PresetModel::present() const {
     return hasContext() && isPresetNode(devices(), id(), nodePath()) && list() != nullptr;
 }
 
-QVariantList PresetModel::menuEntries() const { return controllerEntries(true); }
+QVariantList PresetModel::menuEntries() const {
+    QVariantList entries;
+    if (present() && !devices().nodeIsReadOnly(id(), listPath().toStdString()).value_or(true))
+        entries.append(openListEntry());
+    entries.append(controllerEntries(true));
+    return entries;
+}
 
 bool PresetModel::moreShown() const { return !menuEntries().isEmpty(); }
 

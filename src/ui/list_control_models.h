@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <string>
@@ -29,6 +30,8 @@ class ListSelectorModel : public NodeControlModel {
     // [{label, name, selected}], one per named entry.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool linked READ linked NOTIFY changed)
+    // The path of the list the node selects from ("" when none).
+    Q_PROPERTY(QString listPath READ listPath NOTIFY changed)
 
 public:
     explicit ListSelectorModel(QObject* parent = nullptr);
@@ -39,17 +42,24 @@ public:
     virtual QString faceText() const;
     QVariantList rows() const;
     bool linked() const;
+    QString listPath() const;
 
     Q_INVOKABLE void chooseEntry(const QString& name);
     Q_INVOKABLE void previous();
     Q_INVOKABLE void next();
+
+signals:
+    // The "Open list" entry was chosen: the item list screen of that list.
+    void listWanted(const QString& listPath);
 
 protected:
     std::vector<std::string> watchedPaths() const override;
     NodeParList* node() const;
     const NodeList* list() const;
     QVariantList controllerEntries(bool labelledByDescription) const;
+    // "Open list" opens the list; any other key is a controller's.
     void reactToSelection(const QString& key);
+    QVariantMap openListEntry() const;
 
 private:
     // The list is known only once the node is: the watch follows its `ref`.

@@ -3,6 +3,7 @@
 // screen and the width (device-view-desktop-1280.png). For review, not a test.
 
 #include "session/application_core.h"
+#include "ui/item_list_screen_model.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
@@ -13,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(FerloPlugin)
@@ -42,6 +44,49 @@ bool save(UiWorld& world, const QDir& folder, const QString& screen, const Width
     std::printf("%s\n", qPrintable(folder.filePath(name)));
     return true;
 }
+
+// ---- The item list screen (item-list-*.png) -------------------------------------------
+// The amplifier's model list in normal and in edit mode, and with a batch
+// upload under way; the uploads go to a second amplifier that answers
+// slowly, so the shot finds a row in the middle of its transfer.
+bool shootItemList(UiWorld& world, const QDir& folder, const Width& size, bool dark) {
+    auto* services = ferlo::ItemListServices::current();
+    if (!services) return false;
+    const auto slow = world.connectSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20", "--latency", "25"});
+    if (slow.empty()) return false;
+    ferlo::testing::TemporaryFolder files("ferlo-shots");
+    services->downloadFolder = files.path().string();
+    services->pickFiles = [&files](const std::string&, bool, std::function<void(std::vector<std::string>)> done) {
+        std::vector<std::string> paths;
+        for (const char* name : {"Plexi 1968", "Bright Lead", "Jazz Clean", "Bass Drive", "Spare"}) {
+            const auto path = files.path() / (std::string(name) + ".flamp");
+            std::ofstream(path, std::ios::binary) << std::string(16384, 'm');
+            paths.push_back(path.string());
+        }
+        done(paths);
+    };
+    const auto open = [&](const std::string& id) {
+        QVariant page;
+        QMetaObject::invokeMethod(world.window(), "openItemList", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QVariant(QString::fromStdString(id))),
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("root\\mem\\amp_lst"))));
+        return page.value<QObject*>() != nullptr;
+    };
+    bool ok = open(slow);
+    ok = ok && save(world, folder, "item-list", size, dark);
+    if (auto* edit = world.item("itemListEditMode")) world.tap(edit);
+    ok = ok && save(world, folder, "item-list-edit-mode", size, dark);
+    world.tap(world.item("itemListBack"));  // leaves edit mode
+    world.tap(world.item("itemListUploadSeveral"));
+    ok = ok && waitFor([&] { return world.item("itemProgress") != nullptr; }, 10000);
+    ok = ok && save(world, folder, "item-list-transfer", size, dark);
+    // The batch ends before the next screen.
+    waitFor([&] { auto* all = world.item("itemListUploadSeveral"); return all && all->isEnabled(); }, 30000);
+    services->pickFiles = nullptr;
+    QMetaObject::invokeMethod(world.window(), "closeEverything");
+    return ok;
+}
+// ---- End of the item list screen ---------------------------------------------------------
 
 bool shoot(const QDir& folder, const Width& size, bool dark) {
     UiWorld world;
@@ -94,6 +139,7 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     emit world.app().ui().folderSelectionChanged();
     emit world.app().ui().deviceSetChanged();
     ok = ok && save(world, folder, "folder-icon-tabs-amp-section-open", size, dark);
+    ok = ok && shootItemList(world, folder, size, dark);
     return ok;
 }
 

@@ -47,6 +47,16 @@ ApplicationWindow {
         return page
     }
 
+    // --- The item list screen of a device's list (the list controls' "Open list").
+    function openItemList(physicalId, listPath) {
+        if (!Screens.mayOpenSecondaryScreen(physicalId))
+            return null
+        const page = itemListPage.createObject(pageLayer, {physicalId: physicalId, listPath: listPath})
+        pages = pages.concat([page])
+        return page
+    }
+    // --- End of the item list screen.
+
     // One step back: the top dialog, else the top screen.
     function goBack() {
         if (dialogs.length > 0) {
@@ -121,6 +131,11 @@ ApplicationWindow {
     Component {
         id: secondaryPage
         SecondaryScreenContainer {}
+    }
+
+    Component {
+        id: itemListPage
+        ItemListPage {}
     }
 
     NotificationBar {

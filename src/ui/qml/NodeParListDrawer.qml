@@ -11,6 +11,8 @@ Item {
     property string physicalId
     property string path
     property var scheme: Theme.scheme
+    // The window, which opens the list's screen.
+    readonly property var appWindow: ApplicationWindow.window
 
     implicitWidth: control.present ? entryLoader.implicitWidth : 0
     implicitHeight: control.present ? entryLoader.implicitHeight : 0
@@ -19,6 +21,10 @@ Item {
         id: control
         physicalId: root.physicalId
         path: root.path
+        onListWanted: listPath => {
+            if (root.appWindow)
+                root.appWindow.openItemList(root.physicalId, listPath)
+        }
     }
 
     DeviceTheme {
@@ -72,7 +78,7 @@ Item {
                             Item { Layout.fillWidth: true }
                         }
                     }
-                    // The list screen comes later: until then the menu holds only controllers.
+                    // "Open list", then the controllers.
                     menu: control.menuEntries.length > 0 ? menuComponent : null
 
                     Component {

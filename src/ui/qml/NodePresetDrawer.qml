@@ -28,6 +28,10 @@ Item {
                 root.appWindow.showPopupWithInputField(initialText, Screens.texts.newPresetName,
                                                        text => control.saveWithName(text))
         }
+        onListWanted: listPath => {
+            if (root.appWindow)
+                root.appWindow.openItemList(root.physicalId, listPath)
+        }
     }
 
     DeviceTheme {

@@ -68,6 +68,27 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         // Newcomers' words: the password prompt, a device that went away.
         {"wrongPassword", "Wrong password"},
         {"lostConnection", "Lost connection to {name}"},
+        // The item list screen.
+        {"emptySlot", "Empty"},
+        {"itemUploadFailed", "Failed to upload the item!"},
+        {"itemDownloadFailed", "Failed to download the item!"},
+        {"itemDeletionFailed", "Failed to delete the item!"},
+        {"itemRenameFailed", "Failed to rename the item!"},
+        {"itemsMoveFailed", "Failed to move the items!"},
+        {"itemUploadsFailed", "Failed to upload some of the items!"},
+        {"itemDownloadsFailed", "Failed to download some of the items!"},
+        {"itemDeletionsFailed", "Failed to delete some of the items!"},
+        {"itemsExceeded", "You have exceeded the maximum number of loadable items!"},
+        {"itemsSaved", "Item(s) saved in \"Downloads\""},
+        {"wavFilesNotParsed", "Wav file(s) not parsed correctly. Unknown error."},
+        {"filesNotParsed", "File(s) have not parsed correctly. File format must be "},
+        {"openList", "Open list"},
+        {"itemAction_download", "Download"},
+        {"itemAction_upload", "Upload"},
+        {"itemAction_rename", "Rename"},
+        {"itemAction_delete", "Delete"},
+        {"itemAction_moveUp", "Move up"},
+        {"itemAction_moveDown", "Move down"},
     };
     return catalogue;
 }
