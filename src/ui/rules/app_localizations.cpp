@@ -68,6 +68,31 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         // Newcomers' words: the password prompt, a device that went away.
         {"wrongPassword", "Wrong password"},
         {"lostConnection", "Lost connection to {name}"},
+        // The device information panel, the firmware card and the password change.
+        {"deviceInfo", "Device info"},
+        {"infoName", "Name"},
+        {"infoAuthor", "Author"},
+        {"infoVersion", "Version"},
+        {"infoAlias", "Alias"},
+        {"wifiConnectivity", "WiFi connectivity"},
+        {"wifiSsid", "SSID"},
+        {"wifiPassword", "Password"},
+        {"security", "Security"},
+        {"lockPassword", "Lock password"},
+        {"localeSettings", "Locale settings"},
+        {"rowLabelEnd", ":"},
+        {"runFactoryReset", "Run"},
+        {"firmwareUpdate", "Firmware update"},
+        {"startFirmwareUpdate", "Update the firmware"},
+        {"stopFirmwareUpdate", "Stop the update"},
+        {"chooseFirmwareFile", "Choose a firmware file"},
+        {"insertNewPassword", "Insert new password"},
+        {"repeatPassword", "Repeat password"},
+        {"newPasswordHint",
+         "After setting the new password you will have to re-enter the new one to be able to control the device."},
+        {"nonAsciiPassword",
+         "Non \"American Standard\" characters are not allowed. Use only letters, numbers and common symbols."},
+        {"setPassword", "Set password"},
     };
     return catalogue;
 }
