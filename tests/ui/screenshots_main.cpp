@@ -130,14 +130,14 @@ bool shootDeviceInfo(const QDir& folder, const Width& size, bool dark) {
     const QString file = files.filePath("fx50-2.8.0.bin");
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(QByteArray(256 * 1024, '\x5a'));
+    out.write(QByteArray(16 * 1024, '\x5a'));
     out.close();
     auto* update = panel->findChild<QObject*>("firmwareUpdateModel");
     if (!update) return false;
     auto* scroller = UiWorld::find(panel, "deviceInfoScroller");
     if (scroller) scroller->setProperty("contentY", 10000);  // the card is at the end
     QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
-    ok = waitFor([&] { return update->property("progress").toDouble() > 0.3; }, 60000);
+    ok = waitFor([&] { return update->property("progress").toDouble() > 0.4; }, 60000);
     ok = ok && save(world, folder, size.width > 980 ? "device-info-update-pane" : "device-info-update-drawer", size, dark);
     QMetaObject::invokeMethod(update, "stop");
     return ok;

@@ -81,6 +81,27 @@ Item {
         color: panel.backgroundColor
     }
 
+    // Keeps the row that has the keyboard's focus in sight.
+    Connections {
+        target: panel.Window.window
+        function onActiveFocusItemChanged() {
+            const item = panel.Window.activeFocusItem
+            let inside = false
+            for (let at = item; at && !inside; at = at.parent)
+                inside = at === column
+            if (!inside)
+                return
+            const area = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height)
+            const top = area.y - 8
+            const bottom = area.y + area.height + 8
+            if (top < scroller.contentY)
+                scroller.contentY = Math.max(0, top)
+            else if (bottom > scroller.contentY + scroller.height)
+                scroller.contentY = Math.max(0, Math.min(bottom - scroller.height,
+                                                         scroller.contentHeight - scroller.height))
+        }
+    }
+
     Flickable {
         id: scroller
         objectName: "deviceInfoScroller"
