@@ -388,8 +388,11 @@ void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
     markSettled(exchange);
     std::string answer = pendingMessage;
     const bool wasSecure = isSecure;
+    const bool wasLocked = !tokenChallenge.empty();
     readTokenRow(answer);
-    if (isSecure != wasSecure && !callGuarded(onChange)) return;
+    // A lock set or removed shows too (the information panel's security row).
+    const bool locked = !tokenChallenge.empty();
+    if ((isSecure != wasSecure || locked != wasLocked) && !callGuarded(onChange)) return;
     if (!callGuarded(exchange->onComplete, answer)) return;
     if (exchange->done) exchange->done(answer);
 }

@@ -16,6 +16,8 @@ MainPageModel::MainPageModel(QObject* parent) : QObject(parent), context_(UiCont
     connect(context_, &UiContext::highlightedChanged, this, &MainPageModel::refresh);
     connect(context_, &UiContext::deviceSetChanged, this, &MainPageModel::refresh);
     connect(context_, &UiContext::scanListChanged, this, &MainPageModel::refresh);
+    // A system folder chosen in the information panel moves the folder view's root.
+    connect(context_, &UiContext::folderSelectionChanged, this, &MainPageModel::refresh);
 }
 
 void MainPageModel::setWidth(qreal width) {

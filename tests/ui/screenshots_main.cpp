@@ -8,6 +8,10 @@
 #include "ui_world.h"
 
 #include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickStyle>
@@ -143,6 +147,49 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     return ok;
 }
 
+
+// --- The device information panel (device-info-*.png): in the desktop pane,
+// in the end drawer of a tablet-wide window, and with a firmware update running.
+bool shootDeviceInfo(const QDir& folder, const Width& size, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(size.width, size.height);
+    // Slow answers keep the update on screen while the frame is taken.
+    const auto amp = world.addSimulator("amp", {}, {"--latency", "20"});
+    if (amp.empty()) return false;
+    auto& devices = world.core().connectionSet();
+    world.core().connectionSupervisor().requestConnection(amp);
+    bool ok = waitFor([&] { return devices.isBrowsed(amp); }, 20000);
+    QQuickItem* panel = nullptr;
+    if (ok && size.width > 980) {
+        ok = waitFor([&] { return (panel = world.item("paneDeviceInfo")) != nullptr; }, 5000);
+        ok = ok && save(world, folder, "device-info-pane", size, dark);
+    } else if (ok) {
+        world.tap(world.item("headerMenuButton"));
+        ok = waitFor([&] { return (panel = world.item("drawerDeviceInfo")) != nullptr; }, 5000);
+        ok = ok && save(world, folder, "device-info-drawer", size, dark);
+    }
+    if (!ok) return false;
+
+    QTemporaryDir files;
+    const QString file = files.filePath("fx50-2.8.0.bin");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(QByteArray(16 * 1024, '\x5a'));
+    out.close();
+    auto* update = panel->findChild<QObject*>("firmwareUpdateModel");
+    if (!update) return false;
+    auto* scroller = UiWorld::find(panel, "deviceInfoScroller");
+    if (scroller) scroller->setProperty("contentY", 10000);  // the card is at the end
+    QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
+    ok = waitFor([&] { return update->property("progress").toDouble() > 0.4; }, 60000);
+    ok = ok && save(world, folder, size.width > 980 ? "device-info-update-pane" : "device-info-update-drawer", size, dark);
+    QMetaObject::invokeMethod(update, "stop");
+    return ok;
+}
+// --- End of the device information panel.
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +208,10 @@ int main(int argc, char** argv) {
     const bool dark = arguments.contains("--dark");
     for (const auto& size : kWidths) {
         if (!shoot(folder, size, dark)) return 1;
+    }
+    // The device information panel.
+    for (const auto& size : {kWidths[2], kWidths[1]}) {
+        if (!shootDeviceInfo(folder, size, dark)) return 1;
     }
     return 0;
 }

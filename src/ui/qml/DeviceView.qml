@@ -77,11 +77,18 @@ Item {
                 }
             }
 
-            // The device information panel lands here on wide windows.
-            Item {
+            // The device information panel, on wide windows.
+            Loader {
                 objectName: "infoPane"
                 Layout.preferredWidth: view.infoPaneWidth
                 Layout.fillHeight: true
+                active: view.infoPaneWidth > 0
+                sourceComponent: Component {
+                    DeviceInfoModule {
+                        objectName: "paneDeviceInfo"
+                        physicalId: view.physicalId
+                    }
+                }
             }
         }
     }

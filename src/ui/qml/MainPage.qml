@@ -128,9 +128,18 @@ Item {
         interactive: pageModel.hasEndDrawer
         background: Rectangle { color: highlightedTheme.scheme.surfaceContainerLow }
 
-        // The device information panel lands here.
-        Item {
+        // The highlighted device's information panel, made only while the drawer may open.
+        Loader {
             anchors.fill: parent
+            active: pageModel.hasEndDrawer
+            sourceComponent: Component {
+                DeviceInfoModule {
+                    objectName: "drawerDeviceInfo"
+                    physicalId: pageModel.highlightedId
+                    onFolderChosen: endDrawer.close()
+                    onSecondaryScreenOpened: endDrawer.close()
+                }
+            }
         }
     }
 

@@ -10,7 +10,7 @@ ItemDelegate {
     property string physicalId
     property string path
     property bool highlighted_: false
-    property string icon: "arrow_back"
+    property string iconName: "arrow_back"
 
     signal tap()
 
@@ -47,7 +47,7 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 8
         Icon {
-            name: entry.icon
+            name: entry.iconName
             size: 20
             color: entry.highlighted_ ? entry.scheme.onSurfaceVariant : entry.scheme.onSurface
         }
