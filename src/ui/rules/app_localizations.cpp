@@ -68,6 +68,17 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         // Newcomers' words: the password prompt, a device that went away.
         {"wrongPassword", "Wrong password"},
         {"lostConnection", "Lost connection to {name}"},
+        // The roaster panel.
+        {"roasterPreheating", "Pre-Heating phase"},
+        {"roasterActualTemperature", "Actual temperature"},
+        {"roasterLoading", "Loading phase"},
+        {"roasterLoadingHint",
+         "Once coffee beans are inserted, the machine should begin roasting automatically. If it doesn't, start it "
+         "manually"},
+        {"roasterCrack", "Crack"},
+        {"roasterMaillard", "Maillard"},
+        {"roasterRor", "ROR"},
+        {"listEnd", ":"},
     };
     return catalogue;
 }

@@ -173,27 +173,24 @@ double gaugeBarHeight(double value, double min, double max, double boxHeight) {
 std::vector<ChartPoint> decimatedPoints(const ChartSeries& series, double xMin, double xMax, int columns) {
     std::vector<ChartPoint> out;
     const std::size_t n = series.size();
-    const bool reduce = columns > 0 && xMax > xMin && n > static_cast<std::size_t>(columns) * 4;
-    out.reserve(reduce ? static_cast<std::size_t>(columns) * 4 : n);
+    const bool reduce = columns > 0 && xMax > xMin && n > static_cast<std::size_t>(columns);
+    out.reserve(reduce ? static_cast<std::size_t>(columns) * 2 : n);
     if (!reduce) {
         for (std::size_t j = 0; j < n; ++j)
             if (std::isfinite(series.values[j])) out.push_back({series.timeAt(j), series.values[j]});
         return out;
     }
+    // More than a point per pixel column: the column's lowest and highest
+    // point, in the order they came, draw the same vertical stroke.
     const double scale = columns / (xMax - xMin);
-    long long column = std::numeric_limits<long long>::min();
-    ChartPoint first{}, low{}, high{}, last{};
+    long long column = 0;
+    ChartPoint low{}, high{};
     bool open = false;
     const auto flush = [&] {
         if (!open) return;
-        out.push_back(first);
-        // The extremes in the order they came, each once.
         const bool lowFirst = low.t <= high.t;
-        const ChartPoint& a = lowFirst ? low : high;
-        const ChartPoint& b = lowFirst ? high : low;
-        if (a.t != first.t) out.push_back(a);
-        if (b.t != a.t && b.t != first.t) out.push_back(b);
-        if (last.t != first.t && last.t != a.t && last.t != b.t) out.push_back(last);
+        out.push_back(lowFirst ? low : high);
+        if (high.t != low.t) out.push_back(lowFirst ? high : low);
     };
     for (std::size_t j = 0; j < n; ++j) {
         const double v = series.values[j];
@@ -203,13 +200,12 @@ std::vector<ChartPoint> decimatedPoints(const ChartSeries& series, double xMin, 
         if (!open || c != column) {
             flush();
             column = c;
-            first = low = high = last = p;
+            low = high = p;
             open = true;
             continue;
         }
         if (v < low.v) low = p;
         if (v > high.v) high = p;
-        last = p;
     }
     flush();
     return out;

@@ -24,6 +24,7 @@ struct ChartSeries {
     double interval = 1.0;
 
     std::size_t size() const { return values.size(); }
+    friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
     double timeAt(std::size_t j) const { return j < times.size() ? times[j] : static_cast<double>(j) * interval; }
 };
 
@@ -32,12 +33,14 @@ struct ChartMarker {
     std::string label;
     std::uint32_t colour = 0xFF000000;
     bool dashed = false;
+    friend bool operator==(const ChartMarker&, const ChartMarker&) = default;
 };
 
 struct ChartBand {
     std::uint32_t colour = 0xFF000000;  // seed; the band takes its scheme's container shade
     double from = 0.0;
     double to = 0.0;
+    friend bool operator==(const ChartBand&, const ChartBand&) = default;
 };
 
 inline constexpr char kNoUnit[] = "NONE";
@@ -60,6 +63,7 @@ struct ChartData {
     std::vector<ChartBand> horizontalRanges;
 
     bool hasSecondaryAxis() const { return secondaryUnit != kNoUnit; }
+    friend bool operator==(const ChartData&, const ChartData&) = default;
 };
 
 struct ChartRanges {
@@ -112,10 +116,9 @@ std::string chartTooltip(const ChartData& data, double time);
 // box height less 4 at or above `max`, 4 when the range is empty.
 double gaugeBarHeight(double value, double min, double max, double boxHeight);
 
-// Points of a curve reduced for a plot `columns` pixels wide: per pixel column
-// the first, lowest, highest and last point, in time order, so a dense curve
-// keeps its shape and its peaks. Times and values are in data units;
-// `xMin`/`xMax` map to the columns.
+// Points of a curve reduced for a plot `columns` pixels wide: where a column
+// holds more than one point, its lowest and highest in time order, so a dense
+// curve keeps its shape and its peaks. `xMin`/`xMax` map to the columns.
 struct ChartPoint {
     double t, v;
 };

@@ -222,7 +222,7 @@ TEST(DecimationTest, DenseCurvesKeepTheirExtremesAndOrder) {
     ChartSeries s;
     for (int j = 0; j < 3600; ++j) s.values.push_back(j == 1234 ? 500.0 : j == 2000 ? -50.0 : j * 0.1);
     const auto points = decimatedPoints(s, 0, 3600, 100);
-    EXPECT_LE(points.size(), 400u);
+    EXPECT_LE(points.size(), 200u);
     bool peak = false, dip = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         peak |= points[i].v == 500.0;
