@@ -13,7 +13,7 @@ Rectangle {
     property var roaster
     property var scheme: Theme.scheme
 
-    implicitWidth: Math.min(320, column.implicitWidth + 24)
+    implicitWidth: Math.min(360, column.implicitWidth + 24)
     implicitHeight: column.implicitHeight + 24
     radius: 16
     color: scheme.surfaceContainerHigh
