@@ -4,6 +4,10 @@
 
 #include "session/application_core.h"
 #include "ui/item_list_screen_model.h"
+#include "session/connections_set.h"
+#include "tree/node_action.h"
+#include "tree/node_enum.h"
+#include "tree/node_float.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
@@ -17,6 +21,7 @@
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -189,6 +194,80 @@ bool shootDeviceInfo(const QDir& folder, const Width& size, bool dark) {
     return ok;
 }
 // --- End of the device information panel.
+// ---- The roaster panel: one roast, a screen per phase (roaster-*.png) -------
+// The simulated roaster's clock advances a second at every "read root", so a
+// roast takes seconds; to catch the short phases the poll is held (priority)
+// while the frame is taken.
+bool saveRoaster(UiWorld& world, const QDir& folder, const QString& phase, bool dark) {
+    world.settle(900);
+    const QString name = QStringLiteral("roaster-%1%2.png").arg(phase, dark ? "-dark" : "");
+    const QImage frame = world.window()->grabWindow();
+    if (frame.isNull() || !frame.save(folder.filePath(name))) {
+        std::fprintf(stderr, "ferlo-screenshots: could not save %s\n", qPrintable(name));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(folder.filePath(name)));
+    return true;
+}
+
+bool shootRoaster(const QDir& folder, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(1280, 900);
+    const auto id = world.connectSimulator("roaster", {}, {"--live-interval", "0"});
+    if (id.empty()) return false;
+    auto& devices = world.core().connectionSet();
+    // Behind the panel the device view shows the settings, not a second panel.
+    devices.setSelectedFolder(id, "root\\settings");
+    emit world.app().ui().folderSelectionChanged();
+    const std::string module = "root\\app\\roaster";
+    const auto shown = [&](const char* name) {
+        auto* n = dynamic_cast<ferlo::NodeEnum*>(devices.getNodeFromPath(id, module + name));
+        return n ? n->value : std::string();
+    };
+    const auto number = [&](const std::string& path) {
+        auto* n = dynamic_cast<ferlo::NodeFloat*>(devices.getNodeFromPath(id, path));
+        return n ? n->value : 0.0;
+    };
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
+        "Rectangle { width: 1280; height: 900; color: Theme.scheme.surface\n"
+        "  Flickable { objectName: \"roasterShotFlick\"; anchors.fill: parent; anchors.margins: 16; contentHeight: panel.implicitHeight\n"
+        "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" } } }")
+                            .arg(QString::fromStdString(id));
+    if (!world.createQml(qml.toUtf8(), 300)) return false;
+
+    bool ok = saveRoaster(world, folder, "off", dark);
+    ferlo::nodeEnumTransmitData(devices, id, module + "\\phase", "HEATING");
+    const auto holdAt = [&](const char* phase) {
+        const bool reached = waitFor([&] { return shown("\\phase") == phase; }, 120000);
+        devices.requestPriority(id);
+        return reached;
+    };
+    ok = ok && holdAt("HEATING") && saveRoaster(world, folder, "heating", dark);
+    devices.releasePriority(id);
+    ok = ok && holdAt("LOADING") && saveRoaster(world, folder, "loading", dark);
+    devices.releasePriority(id);
+    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") >= 240; }, 300000);
+    ferlo::nodeActionTrigger(devices, id, module + "\\crk");
+    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") >= 330; }, 300000);
+    devices.requestPriority(id);
+    ok = ok && saveRoaster(world, folder, "roasting", dark);
+    devices.releasePriority(id);
+    ferlo::nodeFloatTransmitData(devices, id, "root\\settings\\safety_fld\\max_bt", 180);
+    ok = ok && waitFor([&] { return world.item("roasterAlertBox") != nullptr; }, 300000);
+    devices.requestPriority(id);
+    // The alerts sit at the panel's foot.
+    if (auto* flick = world.item("roasterShotFlick")) {
+        const double bottom = flick->property("contentHeight").toDouble() - flick->height();
+        flick->setProperty("contentY", std::max(0.0, bottom));
+    }
+    ok = ok && saveRoaster(world, folder, "alert-cooling", dark);
+    devices.releasePriority(id);
+    return ok;
+}
+// ---- end of the roaster panel ------------------------------------------------
 
 }  // namespace
 
@@ -213,5 +292,6 @@ int main(int argc, char** argv) {
     for (const auto& size : {kWidths[2], kWidths[1]}) {
         if (!shootDeviceInfo(folder, size, dark)) return 1;
     }
+    if (!shootRoaster(folder, dark)) return 1;  // the roaster panel
     return 0;
 }

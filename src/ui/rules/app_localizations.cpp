@@ -114,6 +114,17 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"nonAsciiPassword",
          "Non \"American Standard\" characters are not allowed. Use only letters, numbers and common symbols."},
         {"setPassword", "Set password"},
+        // The roaster panel.
+        {"roasterPreheating", "Pre-Heating phase"},
+        {"roasterActualTemperature", "Actual temperature"},
+        {"roasterLoading", "Loading phase"},
+        {"roasterLoadingHint",
+         "Once coffee beans are inserted, the machine should begin roasting automatically. If it doesn't, start it "
+         "manually"},
+        {"roasterCrack", "Crack"},
+        {"roasterMaillard", "Maillard"},
+        {"roasterRor", "ROR"},
+        {"listEnd", ":"},
     };
     return catalogue;
 }

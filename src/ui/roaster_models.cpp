@@ -1,0 +1,468 @@
+#include "ui/roaster_models.h"
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "session/application_core.h"
+#include "session/connections_set.h"
+#include "tree/node_action.h"
+#include "tree/node_array.h"
+#include "tree/node_enum.h"
+#include "tree/node_float.h"
+#include "tree/node_item.h"
+#include "tree/nodes_utils.h"
+#include "ui/color_scheme_object.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/ui_context.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <limits>
+
+namespace ferlo {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr char kPhase[] = "\\phase";
+constexpr char kMode[] = "\\mode";
+constexpr char kTimer[] = "\\_roastingTimer";
+constexpr char kAlert[] = "\\alt";
+constexpr char kMasterProbe[] = "\\rc_fld\\master_probe";
+constexpr char kPreProbe[] = "\\rc_fld\\pre_probe";
+constexpr char kSamplesKey[] = "roastSamples";
+constexpr const char* kProbeNodes[RoastSamples::kProbes] = {"\\status_folder\\_tc1", "\\status_folder\\_tc2",
+                                                            "\\status_folder\\_tc3", "\\status_folder\\_tc4",
+                                                            "\\status_folder\\_tc5"};
+
+constexpr std::uint32_t kBrownSeed = 0xFF795548;
+constexpr std::uint32_t kYellowSeed = 0xFFFFEB3B;
+
+// Samples are kept as the machine reports them (Celsius); what is drawn is in
+// the unit the device shows, as its recipe curves are.
+bool showsFahrenheit(const NodeFloat* probe) {
+    return probe && probe->isNodeTemp() && unitIsFahrenheit(probe->getUnit());
+}
+std::vector<double> shownTemperatures(std::vector<double> values, const NodeFloat* probe) {
+    if (showsFahrenheit(probe))
+        for (auto& v : values) v = v * 1.8 + 32;
+    return values;
+}
+std::vector<double> shownRise(std::vector<double> values, const NodeFloat* probe) {
+    if (showsFahrenheit(probe))
+        for (auto& v : values) v *= 1.8;
+    return values;
+}
+
+std::size_t probeIndexOf(const std::string& temperatureNode) {
+    for (std::size_t i = 0; i < RoastSamples::kProbes; ++i)
+        if (temperatureNode == kProbeNodes[i]) return i;
+    return 0;
+}
+
+}  // namespace
+
+// --- SeededScheme
+
+SeededScheme::SeededScheme(QObject* parent) : QObject(parent) { scheme_.setScheme(seed_.rgba(), dark_); }
+
+void SeededScheme::setSeed(const QColor& seed) {
+    if (seed == seed_) return;
+    seed_ = seed;
+    scheme_.setScheme(seed_.rgba(), dark_);
+    emit changed();
+}
+
+void SeededScheme::setDark(bool dark) {
+    if (dark == dark_) return;
+    dark_ = dark;
+    scheme_.setScheme(seed_.rgba(), dark_);
+    emit changed();
+}
+
+// --- FloatReadoutModel
+
+NodeFloat* FloatReadoutModel::node() const {
+    if (!hasContext() || physicalId().isEmpty()) return nullptr;
+    return dynamic_cast<NodeFloat*>(devices().getNodeFromPath(id(), nodePath()));
+}
+
+QString FloatReadoutModel::desc() const { return node() ? text(node()->desc) : QString(); }
+QString FloatReadoutModel::valueText() const { return node() ? text(node()->toValueString()) : QString(); }
+QString FloatReadoutModel::bareValueText() const {
+    return node() ? text(node()->toValueString(std::nullopt, false)) : QString();
+}
+QString FloatReadoutModel::unit() const { return node() ? text(node()->getUnit()) : QString(); }
+double FloatReadoutModel::value() const { return node() ? node()->getActualValue() : 0.0; }
+double FloatReadoutModel::min() const { return node() ? node()->min : 0.0; }
+double FloatReadoutModel::max() const { return node() ? node()->max : 0.0; }
+
+double FloatReadoutModel::barHeight(double boxHeight) const {
+    const auto* n = node();
+    return n ? gaugeBarHeight(n->getActualValue(), n->min, n->max, boxHeight) : 0.0;
+}
+
+QString FloatReadoutModel::chipText(const QString& label, const QString& shown) const {
+    if (!label.isEmpty() && !shown.isEmpty()) return label + ": " + shown;
+    return node() ? desc() + ": " + valueText() : QString();
+}
+
+// --- QorRoasterModel
+
+QorRoasterModel::QorRoasterModel(QObject* parent) : NodeControlModel(parent) {
+    if (context()) tick_ = context()->clock().startPeriodic(kTickMs, [this] { tick(); });
+    // Charts are made again at the tick, not at every notification: a "read
+    // root" answer notifies many times a second, and a chart redraw is costly.
+    connect(this, &NodeControlModel::bindingChanged, this, &QorRoasterModel::rebuildCharts);
+}
+
+QorRoasterModel::~QorRoasterModel() = default;
+
+std::vector<std::string> QorRoasterModel::watchedPaths() const {
+    std::vector<std::string> paths{at("\\rc_fld\\preset"), at(kMode), at("\\rc_fld\\ec_fld\\ecopt"), at(kAlert),
+                                   at(kMasterProbe),       at(kPhase)};
+    if (hasContext() && !physicalId().isEmpty())
+        if (const auto* unit = getTemperatureUnitNode(devices(), id())) paths.push_back(unit->getPath());
+    return paths;
+}
+
+Node* QorRoasterModel::lookup(const std::string& absolutePath) const {
+    if (!hasContext() || physicalId().isEmpty()) return nullptr;
+    return devices().getNodeFromPath(id(), absolutePath);
+}
+
+NodeEnum* QorRoasterModel::enumAt(const char* relative) const { return dynamic_cast<NodeEnum*>(lookup(at(relative))); }
+NodeFloat* QorRoasterModel::floatAt(const char* relative) const {
+    return dynamic_cast<NodeFloat*>(lookup(at(relative)));
+}
+NodeArray* QorRoasterModel::arrayAt(const std::string& relative) const {
+    return relative.empty() ? nullptr : dynamic_cast<NodeArray*>(lookup(nodePath() + relative));
+}
+
+std::string QorRoasterModel::shownEnum(const char* relative) const {
+    const auto* n = enumAt(relative);
+    return n ? n->getActualValue() : std::string();
+}
+
+bool QorRoasterModel::complete() const {
+    if (!hasContext() || physicalId().isEmpty()) return false;
+    return roasterTreeComplete([this](const std::string& p) { return lookup(p); }, nodePath());
+}
+
+QString QorRoasterModel::phase() const { return text(shownEnum(kPhase)); }
+std::string QorRoasterModel::masterProbe() const { return shownEnum(kMasterProbe); }
+
+bool QorRoasterModel::manual() const {
+    const auto* mode = enumAt(kMode);
+    return roasterIsManual(mode ? &mode->options : nullptr, mode ? mode->getActualValue() : std::string());
+}
+
+bool QorRoasterModel::modeSwitchEnabled() const { return roasterModeSwitchEnabled(phase().toStdString(), manual()); }
+QString QorRoasterModel::modeTitle() const {
+    const auto* mode = enumAt(kMode);
+    return mode ? text(mode->desc) : QString();
+}
+QString QorRoasterModel::modeValue() const { return text(shownEnum(kMode)); }
+bool QorRoasterModel::startShowsPlay() const { return roasterStartStop(phase().toStdString()).showsPlay; }
+
+QStringList QorRoasterModel::alertLines() const {
+    const auto* alert = dynamic_cast<NodeItem*>(lookup(at(kAlert)));
+    QStringList lines;
+    if (alert)
+        for (const auto& line : roasterAlertLines(alert->getActualValue())) lines << text(line);
+    return lines;
+}
+
+QString QorRoasterModel::alertTitle() const {
+    const auto* alert = dynamic_cast<NodeItem*>(lookup(at(kAlert)));
+    return alert ? text(alert->desc) : QString();
+}
+
+bool QorRoasterModel::builderMode() const {
+    if (!hasContext() || physicalId().isEmpty()) return false;
+    const auto item = devices().getSessionDataItem(id(), "builderMode");
+    const bool* flag = item ? std::any_cast<bool>(&*item) : nullptr;
+    return flag && *flag;
+}
+
+bool QorRoasterModel::sequenceValid() const {
+    const auto* bt = arrayAt("\\rc_fld\\arrays_fld\\bt");
+    const auto* timer = floatAt(kTimer);
+    return roasterSequenceValid(automatic(), bt ? bt->getFloatData(false).size() : 0, builderMode(),
+                                timer ? timer->getActualValue() : 0.0);
+}
+
+bool QorRoasterModel::timerBadgeShown() const {
+    const auto* timer = floatAt(kTimer);
+    return roasterTimerBadgeShown(phase().toStdString(), sequenceValid(), timer ? timer->getActualValue() : 0.0);
+}
+
+QString QorRoasterModel::timerText() const {
+    const auto* timer = floatAt(kTimer);
+    return timer ? text(timer->toValueString()) : QString();
+}
+
+QString QorRoasterModel::masterTemperaturePath() const {
+    return text(nodePath() + roasterProbe(masterProbe(), true).temperatureNode);
+}
+
+QString QorRoasterModel::preheatTemperaturePath() const {
+    return text(nodePath() + roasterProbe(shownEnum(kPreProbe), false).temperatureNode);
+}
+
+QString QorRoasterModel::preheatTemperatureText() const {
+    const auto* probe = dynamic_cast<NodeFloat*>(lookup(preheatTemperaturePath().toStdString()));
+    return probe ? text(probe->toValueString()) : QString();
+}
+
+long long QorRoasterModel::timeBase() const {
+    const auto* n = dynamic_cast<NodeEnum*>(lookup(kRorTimeBasePath));
+    const auto parsed = n ? parseWholeNumber(n->getActualValue()) : std::nullopt;
+    return parsed.value_or(0);
+}
+
+std::vector<double> QorRoasterModel::recipeRateOfRise() const {
+    const auto* curve = arrayAt(roasterProbe(masterProbe(), true).recipeArray);
+    return curve ? rateOfRise(curve->getFloatData(), timeBase()) : std::vector<double>{};
+}
+
+// The measured rise goes with the recipe's: a master probe that follows no
+// curve, or no time base, shows neither.
+bool QorRoasterModel::measuredRiseShown() const {
+    return timeBase() >= 1 && !roasterProbe(masterProbe(), true).recipeArray.empty();
+}
+
+bool QorRoasterModel::rorLegendShown() const {
+    if (!roasting()) return false;
+    const auto* s = samples();
+    return !recipeRateOfRise().empty() || (measuredRiseShown() && s && !s->empty());
+}
+
+QString QorRoasterModel::rorLegendText() const {
+    // The machine's own rise when it has been measured, else the recipe's last.
+    std::vector<double> rise;
+    const auto* master = dynamic_cast<NodeFloat*>(lookup(masterTemperaturePath().toStdString()));
+    if (const auto* s = samples(); s && !s->empty() && measuredRiseShown())
+        rise = shownRise(s->rateOfRise(probeIndexOf(roasterProbe(masterProbe(), true).temperatureNode), timeBase()),
+                         master);
+    if (rise.empty()) rise = recipeRateOfRise();
+    if (rise.empty()) return {};
+    return text(formatFixed(rise.back(), 1) + (master ? master->getUnit() : std::string()));
+}
+
+QStringList QorRoasterModel::endConditionPaths() const {
+    const std::string chosen = shownEnum("\\rc_fld\\ec_fld\\ecopt");
+    QStringList paths;
+    for (const char* name : {"\\rc_fld\\ec_fld\\ecbt", "\\rc_fld\\ec_fld\\ectime", "\\rc_fld\\ec_fld\\ecdevtime"})
+        if (const auto* n = floatAt(name); n && !chosen.empty() && n->desc == chosen) paths << text(at(name));
+    return paths;
+}
+
+void QorRoasterModel::setDark(bool dark) {
+    if (dark == dark_) return;
+    dark_ = dark;
+    emit darkChanged();
+    rebuildCharts();
+}
+
+RoastSamples* QorRoasterModel::samples() const {
+    if (!hasContext() || physicalId().isEmpty() || !devices().getDevice(id())) return nullptr;
+    devices().setSessionDataItem(id(), kSamplesKey, std::make_shared<RoastSamples>(), true);
+    const auto item = devices().getSessionDataItem(id(), kSamplesKey);
+    const auto* kept = item ? std::any_cast<std::shared_ptr<RoastSamples>>(&*item) : nullptr;
+    return kept ? kept->get() : nullptr;
+}
+
+int QorRoasterModel::sampleCount() const {
+    const auto* s = samples();
+    return s ? static_cast<int>(s->times().size()) : 0;
+}
+
+void QorRoasterModel::writePhase(const std::string& value) {
+    if (!complete()) return;
+    nodeEnumTransmitData(devices(), id(), at(kPhase), value);
+}
+
+void QorRoasterModel::startStop() {
+    const auto action = roasterStartStop(phase().toStdString());
+    if (action.write) writePhase(*action.write);
+}
+
+void QorRoasterModel::switchMode() {
+    const auto* mode = enumAt(kMode);
+    if (!mode || !modeSwitchEnabled()) return;
+    if (const auto next = roasterModeSwitch(mode->options, manual()))
+        nodeEnumTransmitData(devices(), id(), at(kMode), *next);
+}
+
+void QorRoasterModel::markCrack() {
+    if (roasting()) nodeActionTrigger(devices(), id(), at("\\crk"));
+}
+
+void QorRoasterModel::markMaillard() {
+    if (roasting()) nodeActionTrigger(devices(), id(), at("\\mld"));
+}
+
+void QorRoasterModel::startRoasting() {
+    if (phase() == "LOADING") writePhase("ROASTING");
+}
+
+void QorRoasterModel::tick() {
+    blink_ = !blink_;
+    emit blinkChanged();
+    if (auto* s = samples(); s && complete()) {
+        std::vector<double> probes;
+        for (const char* p : kProbeNodes) {
+            const auto* n = floatAt(p);
+            probes.push_back(n ? n->getActualValue() : std::numeric_limits<double>::quiet_NaN());
+        }
+        const auto* timer = floatAt(kTimer);
+        s->tick(phase().toStdString(), timer ? timer->getActualValue() : 0.0, probes);
+    }
+    rebuildCharts();
+    emit changed();
+}
+
+void QorRoasterModel::rebuildCharts() {
+    if (!complete()) {
+        for (auto* chart : {&main_, &drum_, &air_, &power_}) chart->setData({});
+        return;
+    }
+    auto& set = devices();
+    const auto colourOf = [&](const std::string& relative) {
+        return argbOf(getConnectionColor(set, id(), at(relative.c_str())));
+    };
+    const auto curve = [&](const std::string& relative) {
+        const auto* a = arrayAt(relative);
+        return a ? a->getFloatData() : std::vector<double>{};
+    };
+    const auto descOf = [&](const std::string& relative) {
+        const auto* a = arrayAt(relative);
+        return a ? a->desc : std::string();
+    };
+    const std::string master = toUpper(masterProbe());
+    const auto* recipePower = arrayAt("\\rc_fld\\arrays_fld\\pwr");
+    const auto* targetPower = arrayAt("\\status_folder\\target_folder\\pwr");
+    const double axisEnd = roasterTimeAxisEnd(recipePower ? recipePower->getFloatData().size() : 0,
+                                              targetPower ? targetPower->getFloatData().size() : 0);
+
+    ChartData mainChart;
+    struct Probe {
+        const char* name;
+        const char* node;
+    };
+    for (const Probe probe : {Probe{"bt", "\\status_folder\\_tc1"}, Probe{"et", "\\status_folder\\_tc2"},
+                              Probe{"xt", "\\status_folder\\_tc4"}}) {
+        const std::string recipe = std::string("\\rc_fld\\arrays_fld\\") + probe.name;
+        const std::string target = std::string("\\status_folder\\target_folder\\") + probe.name;
+        ChartSeries s;
+        s.values = curve(recipe);
+        s.label = descOf(recipe);
+        s.colour = colourOf(probe.node);
+        s.highlighted = master == toUpper(probe.name);
+        ChartSeries t = s;
+        t.values = curve(target);
+        t.label = s.label + " Target";
+        t.dottedLine = true;
+        mainChart.primary.push_back(std::move(s));
+        mainChart.primary.push_back(std::move(t));
+    }
+    // Series 4-6 follow their recipe curves: the recipe curves first, then the targets.
+    std::stable_partition(mainChart.primary.begin(), mainChart.primary.end(),
+                          [](const ChartSeries& s) { return !s.dottedLine; });
+
+    // What the machine measured, sampled since the roast started.
+    const auto* s = samples();
+    const std::string masterNode = roasterProbe(masterProbe(), true).temperatureNode;
+    if (s && !s->empty()) {
+        for (std::size_t i = 0; i < RoastSamples::kProbes; ++i) {
+            const auto* probe = floatAt(kProbeNodes[i]);
+            ChartSeries m;
+            m.values = shownTemperatures(s->probe(i), probe);
+            m.times = s->times();
+            m.label = probe ? probe->desc : std::string();
+            m.colour = colourOf(kProbeNodes[i]);
+            m.highlighted = kProbeNodes[i] == masterNode;
+            mainChart.primary.push_back(std::move(m));
+        }
+    }
+    const auto* bt = arrayAt("\\rc_fld\\arrays_fld\\bt");
+    mainChart.unit = bt ? bt->getUnit() : std::string(kNoUnit);
+    mainChart.secondaryUnit = mainChart.unit;
+    ChartSeries ror;
+    ror.values = recipeRateOfRise();
+    ror.label = "ROR Target";
+    ror.colour = colourOf(masterNode);
+    ror.belowArea = true;
+    mainChart.secondary.push_back(std::move(ror));
+    if (s && !s->empty() && measuredRiseShown()) {
+        ChartSeries measured;
+        measured.values = shownRise(s->rateOfRise(probeIndexOf(masterNode), timeBase()), floatAt(masterNode.c_str()));
+        measured.times = s->times();
+        measured.label = "ROR";
+        measured.colour = colourOf(masterNode);
+        measured.highlighted = true;
+        mainChart.secondary.push_back(std::move(measured));
+    }
+    mainChart.xAxisUnit = kNoUnit;
+    mainChart.xAxisMax = axisEnd;
+    mainChart.secondaryAxisYMin = 0;
+    mainChart.yAxisSecondaryMarginPre = 0;
+    const auto* unitNode = getTemperatureUnitNode(set, id());
+    const double margin = roasterTemperatureMargin(unitNode != nullptr, unitIsFahrenheit(temperatureUnitOf(unitNode)));
+    mainChart.yAxisMarginPre = mainChart.yAxisMarginPost = mainChart.yAxisSecondaryMarginPost = margin;
+
+    const auto statOf = [&](const char* name) {
+        const auto* n = floatAt(name);
+        return n ? n->getActualValue() : 0.0;
+    };
+    const RoastStatistics stats{statOf("\\rc_fld\\stats_fld\\tp"), statOf("\\rc_fld\\stats_fld\\fc"),
+                                statOf("\\rc_fld\\stats_fld\\sc"), statOf("\\rc_fld\\stats_fld\\maill")};
+    const auto& deviceScheme = cachedColorScheme(argbOf(getConnectionColor(set, id(), nodePath())), dark_);
+    mainChart.verticalLines =
+        roasterEventLines(stats, {deviceScheme.outline, cachedColorScheme(kBrownSeed, dark_).primary,
+                                  cachedColorScheme(kYellowSeed, dark_).primary});
+    mainChart.horizontalRanges =
+        roasterPhaseBands(stats.firstCrack, stats.maillard, bt ? bt->getFloatData().size() : 0, phase().toStdString());
+    main_.setData(std::move(mainChart));
+
+    struct Sub {
+        ChartSource* chart;
+        const char* curve;
+        const char* manualNode;
+        bool clock;
+    };
+    for (const Sub sub :
+         {Sub{&drum_, "drum", "\\manual_folder\\drum", false}, Sub{&air_, "air", "\\manual_folder\\airflow", false},
+          Sub{&power_, "pwr", "\\manual_folder\\power", true}}) {
+        const std::string recipe = std::string("\\rc_fld\\arrays_fld\\") + sub.curve;
+        const auto* array = arrayAt(recipe);
+        const auto* manualNode = floatAt(sub.manualNode);
+        ChartData d;
+        ChartSeries r;
+        r.values = curve(recipe);
+        r.label = descOf(recipe);
+        r.colour = colourOf(sub.manualNode);
+        r.belowArea = true;
+        r.highlighted = sub.clock && master == "POWER";
+        ChartSeries t = r;
+        t.values = curve(std::string("\\status_folder\\target_folder\\") + sub.curve);
+        t.label = r.label + " Target";
+        t.dottedLine = true;
+        d.primary = {std::move(r), std::move(t)};
+        d.unit = array ? array->getUnit() : std::string(kNoUnit);
+        if (d.unit.empty()) d.unit = " ";  // keeps the label room so the plots line up
+        d.xAxisUnit = sub.clock ? kClockUnit : kNoUnit;
+        d.xAxisMax = axisEnd;
+        if (array) {
+            d.primaryAxisYMin = array->min;
+            d.primaryAxisYMax = array->max;
+        }
+        d.absoluteYLimits = true;
+        d.description = manualNode ? manualNode->desc : std::string();
+        sub.chart->setData(std::move(d));
+    }
+}
+
+}  // namespace ferlo

@@ -1,0 +1,105 @@
+#pragma once
+
+// The roaster panel's decisions: which tree it needs, the rate of rise, the
+// time axis, bands and event lines, the buttons' effects, the alerts, and the
+// measured curves it samples while a roast runs.
+
+#include "ui/rules/chart_rules.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferlo {
+
+class Node;
+
+// Every path below is relative to the module item M (absolute when it begins with "root").
+inline constexpr char kRorTimeBasePath[] = "root\\settings\\ror_fld\\rorTb";
+
+// True when every node the panel needs exists with its type; the panel draws
+// nothing otherwise. `lookup` answers the node at an absolute path.
+bool roasterTreeComplete(const std::function<Node*(const std::string&)>& lookup, const std::string& modulePath);
+
+// The probe a recipe or pre-heat probe name stands for.
+struct RoasterProbe {
+    std::string temperatureNode;  // relative to M
+    std::string recipeArray;      // relative to M; "" when the probe follows no curve
+};
+RoasterProbe roasterProbe(const std::string& probeName, bool masterProbe);
+
+// The rise over `timeBase` samples at each sample (not divided by it), never
+// below 0; nothing for a time base below 1.
+std::vector<double> rateOfRise(const std::vector<double>& curve, long long timeBase);
+
+// Where the charts' time axis ends, from the lengths of the recipe's and the
+// target's power curves: 30 s after the longer one, never before 600 s.
+double roasterTimeAxisEnd(std::size_t recipePowerLength, std::size_t targetPowerLength);
+
+// The shaded phases of the roast.
+std::vector<ChartBand> roasterPhaseBands(double firstCrack, double maillard, std::size_t recipeLength,
+                                         const std::string& phase);
+
+struct RoastStatistics {
+    double turningPoint = 0, firstCrack = 0, secondCrack = 0, maillard = 0;
+};
+struct EventColours {
+    std::uint32_t outline = 0, brown = 0, yellow = 0;
+};
+// One line per statistic above 0: TP, FC, SC, Y.
+std::vector<ChartMarker> roasterEventLines(const RoastStatistics& stats, const EventColours& colours);
+
+// What the start/stop button writes to the phase (none: nothing) and whether it shows "play".
+struct StartStop {
+    std::optional<std::string> write;
+    bool showsPlay = false;
+};
+StartStop roasterStartStop(const std::string& phase);
+
+// Manual control: no usable mode enumeration, or its last option shown.
+bool roasterIsManual(const std::vector<std::string>* modeOptions, const std::string& shownMode);
+// The option the switch writes; none unless the mode has exactly two options.
+std::optional<std::string> roasterModeSwitch(const std::vector<std::string>& options, bool manual);
+// The switch is locked while the machine roasts under manual control.
+bool roasterModeSwitchEnabled(const std::string& phase, bool manual);
+
+// The alert lines: the text split at double spaces, blank pieces dropped.
+std::vector<std::string> roasterAlertLines(const std::string& text);
+
+// Whether the roast shown can be saved as a recipe (and its timer shown).
+bool roasterSequenceValid(bool automatic, std::size_t recipeBtRawValues, bool builderMode, double roastTimer);
+bool roasterTimerBadgeShown(const std::string& phase, bool sequenceValid, double roastTimer);
+
+// Room above and below the temperature curves.
+double roasterTemperatureMargin(bool hasUnitNode, bool fahrenheit);
+
+// The measured curves, sampled at the panel's tick while the machine roasts.
+// A sample's time is the machine's roast timer, so the curves line up with the
+// recipe's one value per second whatever pace the machine's clock keeps; two
+// ticks within one whole second of the timer are half a second apart.
+class RoastSamples {
+public:
+    static constexpr std::size_t kProbes = 5;
+    static constexpr double kTick = 0.5;
+
+    // One tick: `probes` are the five probe temperatures (NaN where missing).
+    // A roast starting (the phase turning to ROASTING) clears the curves.
+    void tick(const std::string& phase, double roastTimer, const std::vector<double>& probes);
+
+    const std::vector<double>& times() const { return times_; }
+    const std::vector<double>& probe(std::size_t index) const { return probes_[index]; }
+    // The rise of one probe over `timeBase` seconds, never below 0; nothing
+    // for a time base below 1.
+    std::vector<double> rateOfRise(std::size_t probeIndex, long long timeBase) const;
+    bool empty() const { return times_.empty(); }
+
+private:
+    std::string lastPhase_;
+    double lastTimer_ = -1;
+    std::vector<double> times_;
+    std::vector<double> probes_[kProbes];
+};
+
+}  // namespace ferlo
