@@ -333,7 +333,7 @@ TEST_F(ValueControlsTest, BusyActionIgnoresTaps) {
 }
 
 TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
-    for (const char* path : {"root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq", "root\\app\\ctl\\exp1",
+    for (const char* path : {"root\\app\\ctl\\exp1",
                              "root\\app\\chain", "root\\app\\tools\\looper", "root\\app\\volume", "root\\nothing"}) {
         auto* control = create("NodeItemDrawer", path);
         EXPECT_EQ(control->implicitWidth(), 0) << path;
@@ -342,7 +342,8 @@ TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
 }
 
 TEST_F(ValueControlsTest, ColourAndTempoItemsGetTheirDrawers) {
-    for (const char* path : {"root\\app\\tools\\led", "root\\sys\\color", "root\\app\\chain\\mod\\rate"}) {
+    for (const char* path : {"root\\app\\tools\\led", "root\\sys\\color", "root\\app\\chain\\mod\\rate",
+                             "root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq"}) {
         auto* control = create("NodeItemDrawer", path);
         EXPECT_GT(control->implicitWidth(), 0) << path;
         EXPECT_GT(control->implicitHeight(), 0) << path;

@@ -48,8 +48,10 @@ bool actionNeedsConfirmation(const NodeAction& node) { return node.action_type =
 
 std::string itemDrawerSource(const std::string& itemType, const std::string& value) {
     if (itemType == "color") return "ParameterColorDrawer.qml";
-    // The tuner, roaster, equaliser and multi-control panels come with their own screens.
+    // The roaster and multi-control panels come with their own screens.
     if (itemType == "module" && value == "partempo") return "ParameterTempoDrawer.qml";
+    if (itemType == "module" && value == "tuner") return "TunerDrawer.qml";
+    if (itemType == "module" && value == "eq_nbands") return "EqNBandsDrawer.qml";
     return "";
 }
 
