@@ -15,6 +15,7 @@ namespace ferlo {
 namespace {
 
 constexpr char kSetDefaultKey[] = "sdv";
+constexpr char kHertz[] = " Hz";
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -117,7 +118,7 @@ QString TunerModel::title() const {
 
 QString TunerModel::referenceText() const {
     const auto r = reading();
-    return r ? text(r->referenceText) : QString();
+    return r ? text(r->referenceText + kHertz) : QString();
 }
 
 bool TunerModel::canStepDown() const {
@@ -142,7 +143,7 @@ QString TunerModel::noteName() const {
 
 QString TunerModel::frequencyText() const {
     const auto r = reading();
-    return r && r->tone ? text(formatFixed(r->frequency, 1)) : QString();
+    return r && r->tone ? text(formatFixed(r->frequency, 1) + kHertz) : QString();
 }
 
 double TunerModel::cents() const {

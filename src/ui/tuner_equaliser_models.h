@@ -60,11 +60,13 @@ class TunerModel : public NodeControlModel {
     QML_ELEMENT
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The displayed reference option and its unit.
     Q_PROPERTY(QString referenceText READ referenceText NOTIFY changed)
     Q_PROPERTY(bool canStepDown READ canStepDown NOTIFY changed)
     Q_PROPERTY(bool canStepUp READ canStepUp NOTIFY changed)
     Q_PROPERTY(bool toneDetected READ toneDetected NOTIFY changed)
     Q_PROPERTY(QString noteName READ noteName NOTIFY changed)
+    // The measured frequency with one decimal and its unit; "" without a note.
     Q_PROPERTY(QString frequencyText READ frequencyText NOTIFY changed)
     Q_PROPERTY(double cents READ cents NOTIFY changed)
     Q_PROPERTY(bool hasLevel READ hasLevel NOTIFY changed)

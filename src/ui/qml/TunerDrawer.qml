@@ -95,7 +95,7 @@ Item {
                             id: referenceLabel
                             objectName: "tunerReference"
                             anchors.centerIn: parent
-                            text: tuner.referenceText + " Hz"
+                            text: tuner.referenceText
                             textFormat: Text.PlainText
                             font.pixelSize: 13
                             color: theme.scheme.onSurface
@@ -223,7 +223,7 @@ Item {
                             objectName: "tunerFrequency"
                             anchors.horizontalCenter: parent.horizontalCenter
                             visible: tuner.toneDetected
-                            text: tuner.frequencyText + " Hz"
+                            text: tuner.frequencyText
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: theme.scheme.onSurfaceVariant
