@@ -96,6 +96,33 @@ bool shootItemList(UiWorld& world, const QDir& folder, const Width& size, bool d
     return ok;
 }
 // ---- End of the item list screen ---------------------------------------------------------
+// --- The tuner and equaliser panels, at the phone and the desktop width ---
+bool shootTunerAndEqualiser(UiWorld& world, const QDir& folder, const std::string& amp, const Width& size,
+                            bool dark) {
+    if (size.width > 412 && size.width < 1000) return true;
+    auto& devices = world.core().connectionSet();
+    world.core().connectionSupervisor().requestConnection(amp);
+    devices.setSelectedFolder(amp, "root\\app\\chain\\eq");
+    emit world.app().ui().folderSelectionChanged();
+    if (!save(world, folder, "equaliser", size, dark)) return false;
+
+    // The tuner while a note rings: the simulator plays a note, then rests.
+    devices.setSelectedFolder(amp, "root\\app\\tools");
+    emit world.app().ui().folderSelectionChanged();
+    const auto ringing = [&] {
+        const auto* frequency =
+            dynamic_cast<const ferlo::NodeFloat*>(devices.getNodeFromPath(amp, "root\\app\\tools\\tuner\\_freq"));
+        return frequency && frequency->value > 0;
+    };
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!waitFor(ringing, 20000)) break;
+        if (!save(world, folder, "tuner", size, dark)) return false;
+        if (ringing()) return true;
+    }
+    std::fprintf(stderr, "ferlo-screenshots: the tuner heard no note\n");
+    return false;
+}
+// --- end of the tuner and equaliser panels ---
 
 bool shoot(const QDir& folder, const Width& size, bool dark) {
     UiWorld world;
@@ -121,6 +148,7 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     ok = ok && waitFor([&] { return devices.isBrowsed(roaster) || devices.requiresPassword(roaster); }, 20000);
     ok = ok && waitFor([&] { return world.item("passwordPopup") != nullptr; }, 10000);
     ok = ok && save(world, folder, "password-prompt", size, dark);
+    ok = ok && shootTunerAndEqualiser(world, folder, amp, size, dark);
     if (!ok || size.width < 1000) return ok;
 
     // The amplifier's folders and controls, at the desktop width: each tab

@@ -334,7 +334,7 @@ TEST_F(ValueControlsTest, BusyActionIgnoresTaps) {
 }
 
 TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
-    for (const char* path : {"root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq", "root\\app\\ctl\\exp1",
+    for (const char* path : {"root\\app\\ctl\\exp1",
                              "root\\app\\chain", "root\\app\\tools\\looper", "root\\app\\volume", "root\\nothing"}) {
         auto* control = create("NodeItemDrawer", path);
         EXPECT_EQ(control->implicitWidth(), 0) << path;
@@ -343,7 +343,8 @@ TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
 }
 
 TEST_F(ValueControlsTest, ColourAndTempoItemsGetTheirDrawers) {
-    for (const char* path : {"root\\app\\tools\\led", "root\\sys\\color", "root\\app\\chain\\mod\\rate"}) {
+    for (const char* path : {"root\\app\\tools\\led", "root\\sys\\color", "root\\app\\chain\\mod\\rate",
+                             "root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq"}) {
         auto* control = create("NodeItemDrawer", path);
         // The drawer is chosen once the item's kind is known: give it a moment on a loaded machine.
         EXPECT_TRUE(waitFor([&] { return control->implicitWidth() > 0 && control->implicitHeight() > 0; }, 3000))
