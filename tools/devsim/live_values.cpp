@@ -31,6 +31,7 @@ LiveValues::LiveValues(NodesSystem& tree, std::uint64_t seed) : tree_(tree), ran
     for (const auto& node : tree.allNodes) {
         if (isModule(node.get(), "tuner")) tuners_.push_back(Tuner{node->getPath()});
         if (isModule(node.get(), "qorroaster")) roasters_.emplace_back(tree, node->getPath(), random_);
+        if (isModule(node.get(), "mctrl")) multiControls_.emplace_back(tree, node->getPath(), random_);
     }
 }
 
@@ -39,6 +40,7 @@ void LiveValues::step(Millis elapsed) {
     for (auto& tuner : tuners_) stepTuner(tuner);
     const double seconds = static_cast<double>(elapsed) / 1000.0;
     for (auto& roaster : roasters_) roaster.step(seconds);
+    for (auto& control : multiControls_) control.step(elapsed);
 }
 
 void LiveValues::actionRun(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "devsim/pseudo_random.h"
 #include "devsim/roaster_model.h"
+#include "devsim/simulated_multi_control.h"
 
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ private:
     std::vector<Meter> meters_;
     std::vector<Tuner> tuners_;
     std::vector<RoasterModel> roasters_;
+    std::vector<SimulatedMultiControl> multiControls_;
 };
 
 }  // namespace ferlo
