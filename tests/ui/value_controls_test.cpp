@@ -333,7 +333,7 @@ TEST_F(ValueControlsTest, BusyActionIgnoresTaps) {
 }
 
 TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
-    for (const char* path : {"root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq", "root\\app\\ctl\\exp1",
+    for (const char* path : {"root\\app\\tools\\tuner", "root\\app\\chain\\eq\\geq",
                              "root\\app\\chain", "root\\app\\tools\\looper", "root\\app\\volume", "root\\nothing"}) {
         auto* control = create("NodeItemDrawer", path);
         EXPECT_EQ(control->implicitWidth(), 0) << path;

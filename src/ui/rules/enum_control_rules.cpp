@@ -48,8 +48,9 @@ bool actionNeedsConfirmation(const NodeAction& node) { return node.action_type =
 
 std::string itemDrawerSource(const std::string& itemType, const std::string& value) {
     if (itemType == "color") return "ParameterColorDrawer.qml";
-    // The tuner, roaster, equaliser and multi-control panels come with their own screens.
+    // The tuner, roaster and equaliser panels come with their own screens.
     if (itemType == "module" && value == "partempo") return "ParameterTempoDrawer.qml";
+    if (itemType == "module" && value == "mctrl") return "MultiControlDrawer.qml";
     return "";
 }
 

@@ -395,7 +395,7 @@ TEST(ItemDispatchTest, ByTypeAndValue) {
         {"module", "tuner", ""},
         {"module", "qorroaster", ""},
         {"module", "eq_nbands", ""},
-        {"module", "mctrl", ""},
+        {"module", "mctrl", "MultiControlDrawer.qml"},
         {"module", "PARTEMPO", ""},
         {"module", "partempo ", ""},
         {"module", "spaceship", ""},
