@@ -100,18 +100,22 @@ std::optional<long long> NodeFloat::nodeTimerGetSS() const {
 }
 
 std::string NodeFloat::toValueString(std::optional<double> customValue, bool includeUnit) const {
+    // A custom value (the link editor shows what a range end stands for) is
+    // formatted exactly as the node's own value would be.
+    const double shown = customValue.value_or(getActualValue());
     if (isNodeTimer()) {
-        if (!(getActualValue() > 0)) return "--";
-        std::string text;
-        if (auto hh = nodeTimerGetHH()) text = std::to_string(*hh) + ":";
-        return text + zeroPadded(*nodeTimerGetMM(), 2) + ":" + zeroPadded(*nodeTimerGetSS(), 2);
+        if (!(shown > 0)) return "--";
+        const auto s = wholeSeconds(shown);
+        const bool withHours = unit == "hh:mm:ss";
+        std::string text = withHours ? std::to_string(s / 3600) + ":" : std::string();
+        return text + zeroPadded(withHours ? (s % 3600) / 60 : s / 60, 2) + ":" + zeroPadded(s % 60, 2);
     }
     if (isNodeTemp()) {
         const auto shownUnit = getUnit();
-        const double x = unitIsFahrenheit(shownUnit) ? getActualValue() * 1.8 + 32 : getActualValue();
+        const double x = unitIsFahrenheit(shownUnit) ? shown * 1.8 + 32 : shown;
         return formatFixed(x, dec) + (includeUnit ? shownUnit : "");
     }
-    return formatFixed(customValue.value_or(getActualValue()), dec) + (includeUnit ? getUnit() : "");
+    return formatFixed(shown, dec) + (includeUnit ? getUnit() : "");
 }
 
 bool NodeFloat::stringToValue(DeviceDirectory& devices, const std::string& text) const {

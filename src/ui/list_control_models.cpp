@@ -13,6 +13,7 @@
 #include "ui/rules/color_control_rules.h"
 #include "ui/rules/list_selector_rules.h"
 #include "ui/rules/tempo_control_rules.h"
+#include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 
 #include <QPointer>
@@ -29,10 +30,6 @@ QString catalogueText(const char* key) { return fromStd(lookupAppLocalizations("
 QVariantMap menuEntry(const QString& label, const QString& key, const QString& icon, bool enabled = true) {
     return {{"label", label}, {"key", key}, {"icon", icon}, {"enabled", enabled}};
 }
-
-// The program-change screen arrives with the MIDI mapping; until then a
-// controller's entry opens nothing.
-const MidiPcScreenOpener kNoScreen = [](const std::string&, const std::string&) {};
 
 constexpr const char* kOpenListKey = "open_list";
 
@@ -124,7 +121,7 @@ void ListSelectorModel::reactToSelection(const QString& key) {
         if (!listPath().isEmpty()) emit listWanted(listPath());
         return;
     }
-    if (hasContext()) reactToControlNodeSelection(devices(), kNoScreen, id(), key.toStdString());
+    if (hasContext()) reactToControlNodeSelection(devices(), ScreenRequests::midiPcScreenOpener(), id(), key.toStdString());
 }
 
 QString ListSelectorModel::listPath() const {
@@ -281,7 +278,7 @@ void ColorControlModel::choose(const QString& key) {
     if (key == "sat_up") text = colourTextForSaturationStep(displayedText(), SaturationStep::up);
     if (key == "sat_down") text = colourTextForSaturationStep(displayedText(), SaturationStep::down);
     if (text) nodeItemTransmitData(devices(), id(), nodePath(), *text);
-    reactToControlNodeSelection(devices(), kNoScreen, id(), key.toStdString());
+    reactToControlNodeSelection(devices(), ScreenRequests::midiPcScreenOpener(), id(), key.toStdString());
 }
 
 // --- SeededTheme

@@ -6,6 +6,8 @@
 #include "ui/rules/secondary_screen_guard.h"
 #include "ui/ui_context.h"
 
+#include <QJSEngine>
+
 namespace ferlo {
 
 SecondaryScreenDeviceHandler::SecondaryScreenDeviceHandler(QObject* parent)
@@ -44,6 +46,24 @@ QVariantMap ScreensSupport::texts() const {
         map.insert(QString::fromStdString(key), QString::fromStdString(text));
     }
     return map;
+}
+
+// --- The program-change screen's opener.
+
+ScreenRequests* ScreenRequests::instance() {
+    static auto* requests = new ScreenRequests();  // lives as long as the process, as the engine expects
+    return requests;
+}
+
+ScreenRequests* ScreenRequests::create(QQmlEngine*, QJSEngine*) {
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+std::function<void(const std::string&, const std::string&)> ScreenRequests::midiPcScreenOpener() {
+    return [](const std::string& id, const std::string& path) {
+        emit instance()->midiPcScreenRequested(QString::fromStdString(id), QString::fromStdString(path));
+    };
 }
 
 }  // namespace ferlo

@@ -5,11 +5,17 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlEngine;
+class QJSEngine;
+
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace ferlo {
 
 class SecondaryScreenGuard;
+
 class UiContext;
 
 // Watches a secondary screen's or dialog's device: asks for every screen above
@@ -55,6 +61,29 @@ public:
 
 private:
     UiContext* context_;
+};
+
+// --- The program-change screen's opener.
+
+// Screens that C++ decides to open and the window opens: a view model asks,
+// Main.qml listens. QML knows it as `ScreenRequests`.
+class ScreenRequests : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static ScreenRequests* instance();
+    static ScreenRequests* create(QQmlEngine*, QJSEngine*);
+
+    // What `reactToControlNodeSelection` calls for a "midipc" controller.
+    static std::function<void(const std::string& id, const std::string& path)> midiPcScreenOpener();
+
+signals:
+    void midiPcScreenRequested(const QString& physicalId, const QString& path);
+
+private:
+    explicit ScreenRequests(QObject* parent = nullptr) : QObject(parent) {}
 };
 
 }  // namespace ferlo

@@ -10,6 +10,7 @@
 #include "tree/nodes_utils.h"
 #include "ui/rules/app_localizations.h"
 #include "ui/rules/enum_control_rules.h"
+#include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 
 #include <QFile>
@@ -23,10 +24,6 @@ namespace {
 constexpr char kTemperatureUnitNodePath[] = "root\\sys\\temp_unit";
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-// The program-change screen is not part of the controls: choosing such a
-// controller opens nothing for now.
-const MidiPcScreenOpener kNoMidiPcScreen = [](const std::string&, const std::string&) {};
 
 }  // namespace
 
@@ -65,7 +62,7 @@ QVariantList ValueControlModel::menuEntries() const {
 void ValueControlModel::choose(const QString& key) {
     if (!hasContext()) return;
     const auto choice = chooseMenuEntry(key.toStdString(), [&] {
-        return reactToControlNodeSelection(devices(), kNoMidiPcScreen, id(), key.toStdString());
+        return reactToControlNodeSelection(devices(), ScreenRequests::midiPcScreenOpener(), id(), key.toStdString());
     });
     switch (choice) {
     case MenuChoice::WriteDefault:
@@ -123,6 +120,11 @@ bool FloatControlModel::dot() const {
 bool FloatControlModel::linked() const {
     const auto* n = node();
     return n && nodeIsLinked(*n, devices().getMultiControllers(id()), controllerCount());
+}
+
+bool FloatControlModel::linkable() const {
+    const auto* n = node();
+    return n && n->link;
 }
 
 void FloatControlModel::moveSlider(double position) {

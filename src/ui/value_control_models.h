@@ -55,6 +55,8 @@ class FloatControlModel : public ValueControlModel {
     Q_PROPERTY(double position READ position NOTIFY changed)
     Q_PROPERTY(bool dot READ dot NOTIFY changed)
     Q_PROPERTY(bool linked READ linked NOTIFY changed)
+    // The node may be driven by a multi-control: its menu holds the link editor.
+    Q_PROPERTY(bool linkable READ linkable NOTIFY changed)
 
 public:
     explicit FloatControlModel(QObject* parent = nullptr);
@@ -67,6 +69,7 @@ public:
     double position() const;
     bool dot() const;
     bool linked() const;
+    bool linkable() const;
 
     // The slider moved: the value there is written at once.
     Q_INVOKABLE void moveSlider(double position);

@@ -8,6 +8,8 @@
 #include "tree/node_action.h"
 #include "tree/node_enum.h"
 #include "tree/node_float.h"
+#include "session/connection_supervisor.h"
+#include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
@@ -19,12 +21,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickStyle>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(FerloPlugin)
 
@@ -123,6 +128,54 @@ bool shootTunerAndEqualiser(UiWorld& world, const QDir& folder, const std::strin
     return false;
 }
 // --- end of the tuner and equaliser panels ---
+// --- Multi-control links and the program-change screen -----------------------
+// The controller cards, the link editor in the drive gain's menu (a target
+// already linked, and one offering the controllers) and the program-change
+// map with its duplicate warning, at every width that is shot.
+bool shootMultiControlAndProgramChange(UiWorld& world, const QDir& folder, const Width& size, bool dark,
+                                       const std::string& amp) {
+    auto& devices = world.core().connectionSet();
+    world.core().connectionSupervisor().requestConnection(amp);
+    bool ok = waitFor([&] { return devices.isBrowsed(amp); }, 20000);
+    devices.setSelectedFolder(amp, "root\\app\\ctl");
+    emit world.app().ui().folderSelectionChanged();
+    ok = ok && waitFor([&] { return world.item("multiControlCard") != nullptr; }, 10000);
+    ok = ok && save(world, folder, "multi-control-cards", size, dark);
+
+    // A float control laid over the page with its menu open: the editor inside.
+    const auto overlay = [&](const char* path) {
+        return world.createQml(QByteArray("import QtQuick\nimport Ferlo\nNodeFloatDrawer {\n  x: 16; y: 96; width: 288\n"
+                                          "  physicalId: \"") +
+                               QByteArray::fromStdString(amp) + "\"\n  path: \"" + QByteArray(path) + "\"\n}\n");
+    };
+    const auto openMenu = [&](QQuickItem* control) {
+        auto* button = control ? UiWorld::find(control, "parameterMenuButton") : nullptr;
+        if (!button) return false;
+        world.tap(button);
+        return waitFor([&] { return world.item("linkPanel") != nullptr; }, 5000);
+    };
+    for (const auto& [path, name] : {std::pair{"root\\\\app\\\\chain\\\\drive\\\\gain", "multi-control-link-editor"},
+                                     std::pair{"root\\\\app\\\\volume", "multi-control-link-range"}}) {
+        auto* control = overlay(path);
+        ok = ok && openMenu(control);
+        ok = ok && save(world, folder, name, size, dark);
+        QTest::keyClick(world.window(), Qt::Key_Escape);
+        world.destroyCreated();
+    }
+
+    // The program-change map, one program mapped twice.
+    emit ferlo::ScreenRequests::instance()->midiPcScreenRequested(QString::fromStdString(amp),
+                                                                  QStringLiteral("root\\settings\\midi\\pc_map"));
+    ok = ok && waitFor([&] { return world.item("midiPcRow_0") != nullptr; }, 5000);
+    ok = ok && save(world, folder, "midi-pc-map", size, dark);
+    if (ok) world.tap(UiWorld::find(world.item("midiPcRow_0"), "pcPlus"));
+    ok = ok && waitFor([&] { return world.item("midiPcWarningText") != nullptr; }, 5000);
+    ok = ok && save(world, folder, "midi-pc-duplicate-warning", size, dark);
+    QMetaObject::invokeMethod(world.window(), "closeEverything");
+    world.settle();
+    return ok;
+}
+// --- End of multi-control links and the program-change screen ----------------
 
 bool shoot(const QDir& folder, const Width& size, bool dark) {
     UiWorld world;
@@ -149,6 +202,7 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     ok = ok && waitFor([&] { return world.item("passwordPopup") != nullptr; }, 10000);
     ok = ok && save(world, folder, "password-prompt", size, dark);
     ok = ok && shootTunerAndEqualiser(world, folder, amp, size, dark);
+    ok = ok && shootMultiControlAndProgramChange(world, folder, size, dark, amp);  // multi-control, program change
     if (!ok || size.width < 1000) return ok;
 
     // The amplifier's folders and controls, at the desktop width: each tab

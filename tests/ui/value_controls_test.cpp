@@ -334,8 +334,7 @@ TEST_F(ValueControlsTest, BusyActionIgnoresTaps) {
 }
 
 TEST_F(ValueControlsTest, ItemsWithoutAPanelDrawNothing) {
-    for (const char* path : {"root\\app\\ctl\\exp1",
-                             "root\\app\\chain", "root\\app\\tools\\looper", "root\\app\\volume", "root\\nothing"}) {
+    for (const char* path : {"root\\app\\chain", "root\\app\\tools\\looper", "root\\app\\volume", "root\\nothing"}) {
         auto* control = create("NodeItemDrawer", path);
         EXPECT_EQ(control->implicitWidth(), 0) << path;
         EXPECT_EQ(control->implicitHeight(), 0) << path;

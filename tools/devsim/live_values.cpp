@@ -32,6 +32,7 @@ LiveValues::LiveValues(NodesSystem& tree, std::uint64_t seed, int roasterSpeed)
     for (const auto& node : tree.allNodes) {
         if (isModule(node.get(), "tuner")) tuners_.push_back(Tuner{node->getPath()});
         if (isModule(node.get(), "qorroaster")) roasters_.emplace_back(tree, node->getPath(), random_);
+        if (isModule(node.get(), "mctrl")) multiControls_.emplace_back(tree, node->getPath(), random_);
     }
 }
 
@@ -40,6 +41,7 @@ void LiveValues::step(Millis elapsed) {
     for (auto& tuner : tuners_) stepTuner(tuner);
     const double seconds = static_cast<double>(elapsed) / 1000.0 * roasterSpeed_;
     for (auto& roaster : roasters_) roaster.step(seconds);
+    for (auto& control : multiControls_) control.step(elapsed);
 }
 
 void LiveValues::actionRun(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "devsim/pseudo_random.h"
 #include "devsim/roaster_model.h"
+#include "devsim/simulated_multi_control.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ private:
     std::vector<Tuner> tuners_;
     std::vector<RoasterModel> roasters_;
     int roasterSpeed_ = 1;
+    std::vector<SimulatedMultiControl> multiControls_;
 };
 
 }  // namespace ferlo

@@ -138,6 +138,25 @@ ApplicationWindow {
         ItemListPage {}
     }
 
+    // --- The program-change screen, asked for by a controller's menu entry.
+    Connections {
+        target: ScreenRequests
+        function onMidiPcScreenRequested(physicalId, path) {
+            const page = window.openSecondaryScreen(physicalId, null, false)
+            if (!page)
+                return
+            // The request lives as long as its page.
+            const request = midiPcScreenRequest.createObject(page, {physicalId: physicalId, path: path})
+            page.content = request.content
+        }
+    }
+
+    Component {
+        id: midiPcScreenRequest
+        MidiPcScreenRequest {}
+    }
+    // --- End of the program-change screen.
+
     NotificationBar {
         id: notificationBar
     }

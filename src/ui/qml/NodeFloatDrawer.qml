@@ -186,7 +186,39 @@ Item {
             scheme: theme.scheme
             entries: model.menuEntries
             dot: model.dot
+            extra: model.linkable ? linkPanel : null
             onChosen: key => model.choose(key)
+        }
+    }
+
+    // The multi-control link editor, framed, at the end of the menu. Taps on
+    // its background neither choose an entry nor close the menu.
+    Component {
+        id: linkPanel
+        Rectangle {
+            id: linkFrame
+            objectName: "linkPanel"
+            signal closeRequested()
+            implicitWidth: 280
+            implicitHeight: linkWidget.implicitHeight
+            width: 280
+            radius: 12
+            color: theme.scheme.surfaceContainerLow
+            border.width: 1
+            border.color: theme.scheme.outlineVariant
+
+            MouseArea {
+                anchors.fill: parent
+            }
+
+            // By file: the editor holds float controls of its own.
+            BoundLoader {
+                id: linkWidget
+                width: parent.width
+                source: "MultiControlLinkWidget.qml"
+                properties: ({physicalId: root.physicalId, path: root.path, scheme: theme.scheme})
+                onLoaded: item.closeRequested.connect(linkFrame.closeRequested)
+            }
         }
     }
 }

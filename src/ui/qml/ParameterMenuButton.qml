@@ -35,7 +35,8 @@ IconButton {
         id: menu
         objectName: "parameterMenu"
         y: button.height
-        width: 260
+        // Wide enough for a panel at the end (the link editor is 280 wide).
+        width: Math.max(260, extraLoader.item ? extraLoader.item.implicitWidth + leftPadding + rightPadding : 0)
 
         Repeater {
             model: button.entries
@@ -48,14 +49,18 @@ IconButton {
                     icon: modelData.icon
                     active: modelData.enabled !== false
                     scheme: button.scheme
+                    colour: modelData.highlighted === true ? button.scheme.primary : button.scheme.onSurface
                 }
                 onTriggered: button.chosen(modelData.key)
             }
         }
 
         Loader {
+            id: extraLoader
             active: button.extra !== null
             sourceComponent: button.extra
+            // A panel that can close the menu says so with `closeRequested`.
+            onLoaded: if (item.closeRequested) item.closeRequested.connect(menu.close)
         }
     }
 }

@@ -48,11 +48,12 @@ bool actionNeedsConfirmation(const NodeAction& node) { return node.action_type =
 
 std::string itemDrawerSource(const std::string& itemType, const std::string& value) {
     if (itemType == "color") return "ParameterColorDrawer.qml";
-    // The multi-control panel comes with its own screen.
+    // The panels of modules come with their own screens.
     if (itemType == "module" && value == "partempo") return "ParameterTempoDrawer.qml";
     if (itemType == "module" && value == "qorroaster") return "QorRoasterDrawer.qml";
     if (itemType == "module" && value == "tuner") return "TunerDrawer.qml";
     if (itemType == "module" && value == "eq_nbands") return "EqNBandsDrawer.qml";
+    if (itemType == "module" && value == "mctrl") return "MultiControlDrawer.qml";
     return "";
 }
 

@@ -396,7 +396,7 @@ TEST(ItemDispatchTest, ByTypeAndValue) {
         {"module", "qorroaster", "QorRoasterDrawer.qml"},
         {"module", "QORROASTER", ""},
         {"module", "eq_nbands", "EqNBandsDrawer.qml"},
-        {"module", "mctrl", ""},
+        {"module", "mctrl", "MultiControlDrawer.qml"},
         {"module", "PARTEMPO", ""},
         {"module", "partempo ", ""},
         {"module", "spaceship", ""},
