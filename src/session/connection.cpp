@@ -166,29 +166,31 @@ void Connection::sendHeadOfQueue() {
         *answered = true;
         if (inner) inner(answer);
     };
-    writeAndWaitForResponse(
-        std::move(message.text), std::move(onComplete), std::move(message.onFail),
-        [this, alive, generation, answered, isPoll, updatesTree](const std::string& answer) {
-            // After a reset `busy` may already belong to a newer exchange.
-            if (alive.expired() || generation != resetGeneration_) return;
-            busy = false;
-            if (!*answered) return;
-            if (!answer.empty()) {
-                NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
-                if (current == nullptr) return;
-                // Masked when the log is read: most answers never are.
-                debugRows().append("Connection (" + connectionId + "): RECEIVED:\r\n" + answer, maskSecretsForLog);
-                if (isPoll) current->interpretPollAnswer(answer);
-                else if (updatesTree) current->interpretMessage(answer);
-                // A listener may have closed or dropped the connection.
-                if (alive.expired() || generation != resetGeneration_) return;
-            }
-            // The link is free: what waits in the queue goes out now rather
-            // than at the next task. The poll keeps the task's pace.
-            if (eventDriven() && !busy && mayRunQueue() && !messageQueue.empty() &&
-                messageQueue.front().text != kPollRequest)
-                sendHeadOfQueue();
-        });
+    writeAndWaitForResponse(std::move(message.text), std::move(onComplete), std::move(message.onFail),
+                            [this, alive, generation, answered, isPoll, updatesTree](const std::string& answer) {
+                                // After a reset `busy` may already belong to a newer exchange.
+                                if (alive.expired() || generation != resetGeneration_) return;
+                                busy = false;
+                                if (!*answered) return;
+                                if (!answer.empty()) {
+                                    NodesSystem* current = getNodesSystem ? getNodesSystem() : nullptr;
+                                    if (current == nullptr) return;
+                                    // Masked when the log is read: most answers never are.
+                                    debugRows().append("Connection (" + connectionId + "): RECEIVED:\r\n" + answer,
+                                                       maskSecretsForLog);
+                                    if (isPoll)
+                                        current->interpretPollAnswer(answer);
+                                    else if (updatesTree)
+                                        current->interpretMessage(answer);
+                                    // A listener may have closed or dropped the connection.
+                                    if (alive.expired() || generation != resetGeneration_) return;
+                                }
+                                // The link is free: what waits in the queue goes out now rather
+                                // than at the next task. The poll keeps the task's pace.
+                                if (eventDriven() && !busy && mayRunQueue() && !messageQueue.empty() &&
+                                    messageQueue.front().text != kPollRequest)
+                                    sendHeadOfQueue();
+                            });
 }
 
 void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComplete, AnswerCallback onFail,
@@ -389,22 +391,23 @@ void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
     std::string answer = pendingMessage;
     const bool wasSecure = isSecure;
     const bool wasLocked = !tokenChallenge.empty();
-    readTokenRow(answer);
-    // A lock set or removed shows too (the information panel's security row).
-    const bool locked = !tokenChallenge.empty();
-    if ((isSecure != wasSecure || locked != wasLocked) && !callGuarded(onChange)) return;
+    const bool lockTold = readTokenRow(answer);
+    // A lock set or removed shows too (the information panel's security row);
+    // a token row that cannot be read tells nothing about the lock.
+    const bool lockChanged = lockTold && !tokenChallenge.empty() != wasLocked;
+    if ((isSecure != wasSecure || lockChanged) && !callGuarded(onChange)) return;
     if (!callGuarded(exchange->onComplete, answer)) return;
     if (exchange->done) exchange->done(answer);
 }
 
 bool Connection::isCurrent(const Exchange& exchange) const { return exchange.serial == exchangeSerial_; }
 
-void Connection::readTokenRow(std::string& answer) {
+bool Connection::readTokenRow(std::string& answer) {
     if (!startsWith(answer, kTokenRowStart)) {
         // A device without a password answers without a token row.
         isSecure = true;
         tokenChallenge.clear();
-        return;
+        return true;
     }
     const auto rowEnd = answer.find(kRowEnd);
     const std::string row = answer.substr(0, rowEnd);
@@ -414,11 +417,12 @@ void Connection::readTokenRow(std::string& answer) {
     if (words.size() == 3 && utf8CodePoints(words[1]).size() == 16) {
         isSecure = toUpper(words[2]) == "Y";
         tokenChallenge = words[1];
-    } else {
-        logLine("Connection: syntax error in token row: " + row);
-        isSecure = false;
-        tokenChallenge.clear();
+        return true;
     }
+    logLine("Connection: syntax error in token row: " + row);
+    isSecure = false;
+    tokenChallenge.clear();
+    return false;
 }
 
 std::string Connection::generateToken() const {
@@ -482,7 +486,8 @@ void Connection::receive(std::string_view bytes) {
     std::size_t runStart = 0;
     while (true) {
         const auto zero = bytes.find('\0', runStart);
-        const auto run = bytes.substr(runStart, zero == std::string_view::npos ? std::string_view::npos : zero - runStart);
+        const auto run =
+            bytes.substr(runStart, zero == std::string_view::npos ? std::string_view::npos : zero - runStart);
         if (!run.empty()) {
             if (messageIsComplete) {
                 dropped = true;

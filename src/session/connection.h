@@ -188,7 +188,8 @@ private:
     void abandonExchange(const std::shared_ptr<Exchange>& exchange);
     void completeExchange(const std::shared_ptr<Exchange>& exchange);
     bool isCurrent(const Exchange& exchange) const;
-    void readTokenRow(std::string& answer);
+    // False when the row is there but cannot be read (the lock state is then unknown).
+    bool readTokenRow(std::string& answer);
     void receive(std::string_view bytes);
     void appendToAnswer(std::string_view bytes);
     bool callGuarded(const AnswerCallback& handler, const std::string& text);

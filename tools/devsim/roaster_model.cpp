@@ -70,11 +70,13 @@ void RoasterModel::step(double seconds) {
 void RoasterModel::actionRun(const std::string& path) {
     if (lastPhase_ != "ROASTING") return;
     // The crack button marks the first crack, and the second once the first is in.
+    // A statistic of 0 reads as "not yet": a press in the roast's first second counts as second 1.
+    const double at = std::max(roastTime_, 1.0);
     if (path == module_ + "\\crk") {
         const bool firstIn = number("\\rc_fld\\stats_fld\\fc", 0.0) > 0.0;
-        setNumber(firstIn ? "\\rc_fld\\stats_fld\\sc" : "\\rc_fld\\stats_fld\\fc", roastTime_);
+        setNumber(firstIn ? "\\rc_fld\\stats_fld\\sc" : "\\rc_fld\\stats_fld\\fc", at);
     }
-    if (path == module_ + "\\mld") setNumber("\\rc_fld\\stats_fld\\maill", roastTime_);
+    if (path == module_ + "\\mld") setNumber("\\rc_fld\\stats_fld\\maill", at);
 }
 
 void RoasterModel::enterPhase(const std::string& phase) {
