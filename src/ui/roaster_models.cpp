@@ -10,6 +10,7 @@
 #include "tree/node_float.h"
 #include "tree/node_item.h"
 #include "tree/nodes_utils.h"
+#include "ui/builder_session.h"
 #include "ui/color_scheme_object.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/ui_context.h"
@@ -180,10 +181,7 @@ QString QorRoasterModel::alertTitle() const {
 }
 
 bool QorRoasterModel::builderMode() const {
-    if (!hasContext() || physicalId().isEmpty()) return false;
-    const auto item = devices().getSessionDataItem(id(), "builderMode");
-    const bool* flag = item ? std::any_cast<bool>(&*item) : nullptr;
-    return flag && *flag;
+    return hasContext() && !physicalId().isEmpty() && builderModeFlag(devices(), id());
 }
 
 bool QorRoasterModel::sequenceValid() const {
@@ -285,6 +283,8 @@ void QorRoasterModel::writePhase(const std::string& value) {
 }
 
 void QorRoasterModel::startStop() {
+    // While a recipe goes to the device the machine stays as it is.
+    if (hasContext() && !physicalId().isEmpty() && recipeBeingSent(devices(), id())) return;
     const auto action = roasterStartStop(phase().toStdString());
     if (action.write) writePhase(*action.write);
 }

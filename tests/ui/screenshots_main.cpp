@@ -351,6 +351,43 @@ bool shootRoaster(const QDir& folder, bool dark) {
 }
 // ---- end of the roaster panel ------------------------------------------------
 
+// ---- The recipe builder (builder-*.png) --------------------------------------
+// The roaster panel in builder mode at a desktop and a phone width: a bump
+// open on the bean curve, then the card with the bump kept.
+bool shootBuilder(const QDir& folder, const Width& size, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(size.width, size.height);
+    const auto id = world.connectSimulator("roaster", {}, {"--live-interval", "0"});
+    if (id.empty()) return false;
+    auto& devices = world.core().connectionSet();
+    devices.setSelectedFolder(id, "root\\settings");
+    emit world.app().ui().folderSelectionChanged();
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
+        "Rectangle { width: %2; height: %3; color: Theme.scheme.surface\n"
+        "  Flickable { anchors.fill: parent; anchors.margins: 16; contentHeight: panel.implicitHeight\n"
+        "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" } } }")
+                            .arg(QString::fromStdString(id))
+                            .arg(size.width)
+                            .arg(size.height);
+    auto* root = world.createQml(qml.toUtf8(), 300);
+    if (!root) return false;
+    auto* builder = root->findChild<QObject*>("recipeBuilderModel");
+    if (!builder || !waitFor([&] { return builder->property("canEnter").toBool(); }, 20000)) return false;
+    QMetaObject::invokeMethod(builder, "enter");
+    QMetaObject::invokeMethod(builder, "touch", Q_ARG(double, 240.0));
+    QMetaObject::invokeMethod(builder, "setHeight", Q_ARG(double, 0.8));
+    QMetaObject::invokeMethod(builder, "setRadius", Q_ARG(double, 0.4));
+    const auto name = [&](const char* screen) { return QStringLiteral("builder-%1").arg(screen); };
+    bool ok = builder->property("editing").toBool() && save(world, folder, name("edit"), size, dark);
+    QMetaObject::invokeMethod(builder, "confirm");
+    ok = ok && save(world, folder, name("card"), size, dark);
+    return ok;
+}
+// ---- end of the recipe builder -----------------------------------------------
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,7 +395,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 2 || arguments[1].startsWith('-')) {
-        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark]\n");
+        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark] [--builder]\n");
         return 2;
     }
     QDir folder(arguments[1]);
@@ -367,6 +404,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool dark = arguments.contains("--dark");
+    // --builder: the recipe builder's screens alone, for a quick look.
+    if (arguments.contains("--builder")) {
+        for (const auto& size : {kWidths[2], kWidths[0]})
+            if (!shootBuilder(folder, size, dark)) return 1;
+        return 0;
+    }
     for (const auto& size : kWidths) {
         if (!shoot(folder, size, dark)) return 1;
     }
@@ -375,5 +418,8 @@ int main(int argc, char** argv) {
         if (!shootDeviceInfo(folder, size, dark)) return 1;
     }
     if (!shootRoaster(folder, dark)) return 1;  // the roaster panel
+    for (const auto& size : {kWidths[2], kWidths[0]}) {
+        if (!shootBuilder(folder, size, dark)) return 1;  // the recipe builder
+    }
     return 0;
 }

@@ -279,6 +279,11 @@ std::vector<std::string> DeviceSimulator::write(const std::string& line) {
         logLine(std::string(kLog) + "write to a read-only node refused: " + path);
         return answer();
     }
+    if (std::find(options_.refusedWrites.begin(), options_.refusedWrites.end(), path) !=
+        options_.refusedWrites.end()) {
+        logLine(std::string(kLog) + "write refused (--refuse-write): " + path);
+        return answer();
+    }
     // A save stores the settings under the name given (an empty name: the
     // entry selected now), selecting it; the answer then carries the list too.
     if (auto* selector = dynamic_cast<NodeParList*>(target); selector && payload.contains("save")) {

@@ -48,6 +48,9 @@ struct SimulatorOptions {
     ElementStoreKnobs elementKnobs;
     // How firmware updates are taken.
     FirmwareKnobs firmwareKnobs;
+    // Nodes whose writes are refused: the answer carries the value unchanged,
+    // as a device that will not take it answers.
+    std::vector<std::string> refusedWrites;
 };
 
 // A device on the other end of the protocol: the tree of a saved browse

@@ -120,6 +120,10 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto text = value();
             ok = text && (*text == "dwrite" || *text == "dread" || *text == "dmove" || *text == "dswap");
             if (ok) result.elementKnobs.refused.push_back(*text);
+        } else if (option == "--refuse-write") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.refusedWrites.push_back(*text);
         } else if (option == "--fw-batch") {
             ok = atLeast(result.firmwareKnobs.batchSize, 0);
         } else if (option == "--fw-refuse-packet") {
@@ -238,6 +242,9 @@ Device:
                            so two simulators of one fixture given different
                            identifiers are two devices to the application
   --seed N                 seed of the moving values and the garbage (default 1)
+  --refuse-write PATH      refuse every write to the node at PATH: the answer
+                           carries its value unchanged (may be given several
+                           times)
   --live-interval MS       move meters, tuner and roaster every MS ms of real
                            time (default 200); 0 moves them one second's worth
                            at every "read root" instead

@@ -41,6 +41,8 @@ struct DevsimCommandLine {
     // --speed: the roaster's clock runs this many times faster than real time.
     int roasterSpeed = 1;
     ElementStoreKnobs elementKnobs;
+    // --refuse-write: writes to these node paths are refused.
+    std::vector<std::string> refusedWrites;
     FirmwareKnobs firmwareKnobs;
     StreamKnobs knobs;
 

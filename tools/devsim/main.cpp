@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     options.churnPercent = commandLine.churnPercent;
     options.roasterSpeed = commandLine.roasterSpeed;
     options.elementKnobs = commandLine.elementKnobs;
+    options.refusedWrites = commandLine.refusedWrites;
     options.firmwareKnobs = commandLine.firmwareKnobs;
     if (commandLine.password) options.password = *commandLine.password;
     options.deviceId = commandLine.deviceId;

@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Ferlo
 
 // The roaster panel, in place of the module's folder: the roast as live charts
 // over the recipe's curves, the machine's phases, start and stop, manual or
 // automatic control, crack and Maillard marks, the end condition, statistics
-// and alerts. A roaster tree that lacks any node the panel needs draws nothing.
+// and alerts; the recipe builder takes the place of the roast view and the
+// control card. A roaster tree that lacks any node the panel needs draws nothing.
 Item {
     id: root
     objectName: "qorRoasterDrawer"
@@ -27,6 +29,19 @@ Item {
         physicalId: root.physicalId
         path: root.path
         dark: Theme.dark
+    }
+
+    RecipeBuilderModel {
+        id: builderModel
+        objectName: "recipeBuilderModel"
+        physicalId: root.physicalId
+        path: root.path
+        dark: Theme.dark
+        onNotify: (text, icon) => {
+            const appWindow = root.ApplicationWindow.window
+            if (appWindow && appWindow.showNotification)
+                appWindow.showNotification(text, icon)
+        }
     }
 
     DeviceTheme {
@@ -86,7 +101,7 @@ Item {
             objectName: "roasterRoastView"
             Layout.fillWidth: true
             Layout.preferredHeight: 280
-            visible: !roasterModel.builderMode
+            visible: !builderModel.active
 
             FerloChart {
                 objectName: "roasterMainChart"
@@ -140,6 +155,26 @@ Item {
                     font.bold: true
                     color: root.panelScheme.inverseOnSurface
                 }
+            }
+
+            // Into the recipe builder.
+            IconButton {
+                objectName: "builderEnter"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                y: 4
+                visible: builderModel.canEnter && !builderModel.active
+                scheme: root.panelScheme
+                iconName: "edit"
+                iconColor: root.panelScheme.onPrimaryContainer
+                Accessible.name: Screens.texts.builderOpen
+                background: Rectangle {
+                    radius: width / 2
+                    color: root.panelScheme.primaryContainer
+                    border.width: 1
+                    border.color: root.panelScheme.outlineVariant
+                }
+                onClicked: builderModel.enter()
             }
 
             Rectangle {
@@ -201,6 +236,13 @@ Item {
             }
         }
 
+        BuilderView {
+            Layout.fillWidth: true
+            visible: builderModel.active
+            builder: builderModel
+            physicalId: root.physicalId
+        }
+
         // The sub-charts, each in its manual node's colours, with a gauge of what the machine does.
         Repeater {
             model: [
@@ -213,7 +255,7 @@ Item {
                 required property var modelData
                 required property int index
                 objectName: "roasterSubChart_" + index
-                visible: !roasterModel.builderMode
+                visible: !builderModel.active
                 Layout.fillWidth: true
                 Layout.preferredHeight: modelData.height
                 Layout.topMargin: 4
@@ -243,7 +285,7 @@ Item {
         // The control card.
         Rectangle {
             objectName: "roasterControlCard"
-            visible: !roasterModel.builderMode
+            visible: !builderModel.active
             Layout.fillWidth: true
             implicitHeight: 56
             radius: 12
@@ -294,12 +336,20 @@ Item {
                 Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 32; color: root.panelScheme.outlineVariant }
                 SquaredPushButton {
                     objectName: "roasterStartStop"
+                    enabled: !builderModel.sending
                     icon: roasterModel.startShowsPlay ? "play_arrow" : "stop"
                     iconColour: root.panelScheme.primary
                     scheme: root.panelScheme
                     onPress: roasterModel.startStop()
                 }
             }
+        }
+
+        BuilderCard {
+            Layout.fillWidth: true
+            visible: builderModel.active
+            builder: builderModel
+            scheme: root.panelScheme
         }
 
         // The manual set points, while roasting by hand.

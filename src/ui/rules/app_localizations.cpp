@@ -141,6 +141,31 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"roasterCrack", "Crack"},
         {"roasterMaillard", "Maillard"},
         {"roasterRor", "ROR"},
+        // The recipe builder.
+        {"builderMode", "Builder Mode"},
+        {"builderEditing", "Editing"},
+        {"builderMasterProbe", "Master Probe"},
+        {"builderNoCurve", " -- "},
+        {"builderCreateRecipe", "Create recipe"},
+        {"builderOpen", "Edit the recipe"},
+        {"builderClose", "Close the recipe builder"},
+        {"builderKeepEdit", "Keep this change"},
+        {"builderDropEdit", "Drop this change"},
+        {"builderUndo", "Undo the last change"},
+        {"builderShorter", "Shorten every curve by 10 seconds"},
+        {"builderLonger", "Lengthen every curve by 10 seconds"},
+        {"builderCurve", "Curve"},
+        {"builderWidth", "Width of the change"},
+        {"builderHeight", "Height of the change"},
+        {"builderWritten", "The recipe was written to the roaster."},
+        {"builderWriteRefused",
+         "The roaster did not take the curve \"%1\", so the recipe was not written completely. Your changes are "
+         "kept: try \"Create recipe\" again."},
+        {"builderWriteTimedOut",
+         "The roaster did not confirm the curve \"%1\" within 5 seconds, so the recipe was not written completely. "
+         "Your changes are kept: try \"Create recipe\" again."},
+        {"builderEmptyCurve",
+         "The curve \"%1\" would have no values left at this length. Make the recipe longer, then create it."},
         {"listEnd", ":"},
     };
     return catalogue;

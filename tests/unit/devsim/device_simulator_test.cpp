@@ -188,6 +188,17 @@ TEST_F(DeviceSimulatorTest, WritesApplyWhatTheDeviceAcceptsAndAnswerTheNodesValu
     }
 }
 
+// A device that will not take a value answers with the value it keeps: the
+// knob that makes a write fail for the application without dropping the link.
+TEST_F(DeviceSimulatorTest, ARefusedWriteAnswersTheValueUnchanged) {
+    SimulatorOptions options;
+    options.refusedWrites = {"root\\app\\curve"};
+    auto sim = make(options);
+    EXPECT_EQ(sim->handle(R"(write root\app\curve:{"value":"\u0081\u0080"})"), R"(root\app\curve:{"value":""})");
+    EXPECT_NE(logged.find("write refused (--refuse-write): root\\app\\curve"), std::string::npos) << logged;
+    EXPECT_EQ(sim->handle(R"(write root\app\gain:{"value":0.250000})"), R"(root\app\gain:{"value":0.25})");
+}
+
 // A save through a list selector stores the name in the list (over the same
 // name, else in the first free slot) and selects it; the answer brings the list.
 TEST_F(DeviceSimulatorTest, ASaveStoresTheNameInTheListAndSelectsIt) {

@@ -30,6 +30,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
         {"--refuse", "dmove"},
         {"--speed", "12"},
         {"--refuse", "dread"},
+        {"--refuse-write", "root\\app\\roaster\\rc_fld\\arrays_fld\\et"},
         {"--fail-after-chunks", "3"},
         {"--fw-batch", "0"},
         {"--fw-refuse-packet", "2"},
@@ -59,6 +60,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
     EXPECT_EQ(line.churnPercent, 5);
     EXPECT_EQ(line.roasterSpeed, 12);
     EXPECT_EQ(line.elementKnobs.refused, (std::vector<std::string>{"dmove", "dread"}));
+    EXPECT_EQ(line.refusedWrites, (std::vector<std::string>{"root\\app\\roaster\\rc_fld\\arrays_fld\\et"}));
     EXPECT_EQ(line.elementKnobs.failAfterChunks, 3);
     EXPECT_EQ(line.firmwareKnobs.batchSize, 0);
     EXPECT_EQ(line.firmwareKnobs.refusePacket, 2);
@@ -78,6 +80,7 @@ TEST(DevsimCommandLine, BadUsageIsRefused) {
         {"--stdio", "--churn", "101"},      // a share of at most all
         {"--stdio", "--speed", "0"},        // a clock that stands still roasts nothing
         {"--stdio", "--refuse", "write"},   // not a transfer command
+        {"--stdio", "--refuse-write", ""},  // no node to refuse
         {"--stdio", "--fail-after-chunks", "0"},
         {"--stdio", "--fw-batch", "-1"},
         {"--stdio", "--password", "a", "--password-file", "f"},
