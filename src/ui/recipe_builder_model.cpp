@@ -14,7 +14,6 @@
 #include "ui/ui_context.h"
 
 #include <algorithm>
-#include <any>
 
 namespace ferlo {
 

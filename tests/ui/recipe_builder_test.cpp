@@ -8,7 +8,9 @@
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "tree/node_array.h"
+#include "tree/node_enum.h"
 #include "tree/node_float.h"
+#include "ui/chart_item.h"
 #include "ui/rules/recipe_builder.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
@@ -20,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace ferlo::testing {
 namespace {
@@ -146,14 +151,23 @@ protected:
     QObject* builder = nullptr;
 };
 
+// On a roaster showing Fahrenheit: the builder shows °F and writes the
+// device's own unit, with no round trip through the one shown.
 TEST_F(RecipeBuilderTest, ABumpIsWrittenToTheDeviceAndReadBack) {
     open();
     if (HasFatalFailure()) return;
+    nodeEnumTransmitData(devices(), id, "root\\sys\\temp_unit", "F");
     const auto before = array(kBt)->getFloatData(false);
     ASSERT_EQ(before.size(), 600u);
     const auto edit = placeOneBump("BT");
     ASSERT_GT(edit.x, 100);
     const auto expected = editedCurve(before, 0, {edit}, 0, 300);
+    auto* chart = qobject_cast<ChartItem*>(shown("builderChart"));
+    ASSERT_TRUE(chart && chart->source());
+    const auto& shownData = chart->source()->data();
+    EXPECT_EQ(shownData.unit, "°F");
+    ASSERT_EQ(shownData.primary.size(), 2u);
+    EXPECT_DOUBLE_EQ(shownData.primary[0].values[300], expected[300] * 1.8 + 32);
 
     world.tap(shown("builderCreateRecipe"));
     // Written, the builder closes itself and says so.
@@ -206,13 +220,27 @@ TEST_F(RecipeBuilderTest, ARefusedCurveKeepsTheEditsAndSaysSo) {
     EXPECT_EQ(bar->property("text").toString(), words);
 }
 
+// The roaster's fixture with a master probe that offers HT, whose curve the
+// roaster does not have.
+std::string fixtureWithoutHtCurve(const std::filesystem::path& folder) {
+    std::ifstream in(FERLO_FIXTURES_DIR "/roaster.browse", std::ios::binary);
+    std::string browse{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string options = R"("options":["BT","ET","XT","POWER"])";
+    browse.replace(browse.find(options), options.size(), R"("options":["BT","ET","HT","XT","POWER"])");
+    const auto row = browse.find("root\\app\\roaster\\rc_fld\\arrays_fld\\ht:");
+    browse.erase(row, browse.find("\r\n", row) + 2 - row);
+    const auto path = folder / "roaster-without-ht.browse";
+    std::ofstream(path, std::ios::binary) << browse;
+    return path.string();
+}
+
 TEST_F(RecipeBuilderTest, EscapeDropsTheOpenBumpAndTheSelectorWraps) {
     open();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor([&] { return flag("canEnter"); }, 10000));
     world.tap(shown("builderEnter"));
     ASSERT_TRUE(waitFor([&] { return flag("active"); }, 5000));
-    // The curves that exist, in the builder's order; previous wraps to the last.
+    // Previous wraps from the first curve to the last.
     EXPECT_EQ(builder->property("selectorOptions").toStringList(),
               (QStringList{"BT", "ET", "XT", "Power", "Airflow", "Drum"}));
     world.tap(shown("builderProbePrevious"));
@@ -232,6 +260,35 @@ TEST_F(RecipeBuilderTest, EscapeDropsTheOpenBumpAndTheSelectorWraps) {
     world.tap(shown("builderClose"));
     EXPECT_TRUE(waitFor([&] { return !flag("active"); }, 5000));
     EXPECT_NE(shown("builderEnter"), nullptr);
+}
+
+// A roaster whose master probe offers HT without an HT curve (the panel needs
+// that curve, so only the builder's model is made): each option selects the
+// curve of its name, not the one at its place among the probes offered.
+TEST_F(RecipeBuilderTest, TheSelectorNamesTheCurvesThatExist) {
+    TemporaryFolder folder("ferlo-builder");
+    ASSERT_TRUE(world.loaded());
+    id = world.connectSimulator(QString::fromStdString(fixtureWithoutHtCurve(folder.path())), {},
+                                {"--live-interval", "0"});
+    ASSERT_FALSE(id.empty());
+    const QString qml = QStringLiteral(
+                            "import QtQuick\nimport Ferlo\nItem { RecipeBuilderModel { objectName: \"model\"; "
+                            "physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" } }")
+                            .arg(QString::fromStdString(id));
+    auto* holder = world.createQml(qml.toUtf8(), 100);
+    ASSERT_NE(holder, nullptr);
+    builder = holder->findChild<QObject*>("model");
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(waitFor([&] { return flag("canEnter"); }, 10000));
+    QMetaObject::invokeMethod(builder, "enter");
+    ASSERT_TRUE(flag("active"));
+    EXPECT_EQ(builder->property("selectorOptions").toStringList(),
+              (QStringList{"BT", "ET", "XT", "Power", "Airflow", "Drum"}));
+    QMetaObject::invokeMethod(builder, "select", Q_ARG(QString, "Power"));
+    EXPECT_EQ(builder->property("selectedPath").toString(), QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\pwr"));
+    QMetaObject::invokeMethod(builder, "step", Q_ARG(int, -1));
+    EXPECT_EQ(builder->property("selectorValue").toString(), "XT");
+    EXPECT_EQ(builder->property("selectedPath").toString(), QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\xt"));
 }
 
 }  // namespace

@@ -381,6 +381,12 @@ bool shootBuilder(const QDir& folder, const Width& size, bool dark) {
     QMetaObject::invokeMethod(builder, "setHeight", Q_ARG(double, 0.8));
     QMetaObject::invokeMethod(builder, "setRadius", Q_ARG(double, 0.4));
     const auto name = [&](const char* screen) { return QStringLiteral("builder-%1").arg(screen); };
+    // Tab from the chart to the height slider: its focus ring shows.
+    world.settle(100);
+    if (auto* chart = world.item("builderChartStop")) {
+        chart->forceActiveFocus();
+        QTest::keyClick(world.window(), Qt::Key_Tab);
+    }
     bool ok = builder->property("editing").toBool() && save(world, folder, name("edit"), size, dark);
     QMetaObject::invokeMethod(builder, "confirm");
     ok = ok && save(world, folder, name("card"), size, dark);

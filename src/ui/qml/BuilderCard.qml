@@ -13,7 +13,6 @@ Rectangle {
     property var builder
     property var scheme: Theme.scheme
 
-    implicitHeight: 56
     radius: 12
     color: scheme.surfaceContainerLow
     border.width: 1
@@ -25,48 +24,52 @@ Rectangle {
             card.builder.cancel()
     }
 
-    RowLayout {
-        anchors.fill: parent
+    // Narrow, close and "Create recipe" go on a row of their own under the rest.
+    readonly property bool narrow: width < 560
+
+    implicitHeight: column.implicitHeight + 16
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: 8
         anchors.rightMargin: 8
-        spacing: 6
+        spacing: 8
 
-        Flickable {
+        RowLayout {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            contentWidth: strip.implicitWidth
-            contentHeight: height
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+            spacing: 6
 
-            Row {
-                id: strip
-                anchors.verticalCenter: parent.verticalCenter
+            Flow {
+                Layout.fillWidth: true
                 spacing: 6
-
-                IconButton {
-                    objectName: "builderKeepEdit"
-                    anchors.verticalCenter: parent.verticalCenter
+                Cell {
                     visible: card.builder?.editing ?? false
-                    scheme: card.scheme
-                    iconName: "check"
-                    iconColor: Theme.success
-                    Accessible.name: Screens.texts.builderKeepEdit
-                    onClicked: card.builder.confirm()
+                    IconButton {
+                        objectName: "builderKeepEdit"
+                        anchors.centerIn: parent
+                        scheme: card.scheme
+                        iconName: "check"
+                        iconColor: Theme.success
+                        Accessible.name: Screens.texts.builderKeepEdit
+                        onClicked: card.builder.confirm()
+                    }
                 }
-                IconButton {
-                    objectName: "builderDropEdit"
-                    anchors.verticalCenter: parent.verticalCenter
+                Cell {
                     visible: card.builder?.editing ?? false
-                    scheme: card.scheme
-                    iconName: "delete"
-                    iconColor: card.scheme.error
-                    Accessible.name: Screens.texts.builderDropEdit
-                    onClicked: card.builder.cancel()
+                    IconButton {
+                        objectName: "builderDropEdit"
+                        anchors.centerIn: parent
+                        scheme: card.scheme
+                        iconName: "delete"
+                        iconColor: card.scheme.error
+                        Accessible.name: Screens.texts.builderDropEdit
+                        onClicked: card.builder.cancel()
+                    }
                 }
                 BuilderProbeSelector {
-                    anchors.verticalCenter: parent.verticalCenter
                     visible: !(card.builder?.editing ?? false)
                     enabled: !(card.builder?.sending ?? false)
                     builder: card.builder
@@ -76,11 +79,10 @@ Rectangle {
                 // The recipe's length.
                 Rectangle {
                     objectName: "builderLengthBox"
-                    anchors.verticalCenter: parent.verticalCenter
                     width: lengthRow.implicitWidth + 8
                     height: 48
                     radius: 14
-                    color: card.scheme.surfaceContainerHigh
+                    color: card.scheme.surfaceContainer
                     Row {
                         id: lengthRow
                         anchors.centerIn: parent
@@ -116,26 +118,60 @@ Rectangle {
                         }
                     }
                 }
-
-                IconButton {
-                    objectName: "builderClose"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: !(card.builder?.editing ?? false)
-                    enabled: !(card.builder?.sending ?? false)
-                    scheme: card.scheme
-                    iconName: "close"
-                    Accessible.name: Screens.texts.builderClose
-                    onClicked: card.builder.exit()
+                Loader {
+                    active: !card.narrow
+                    visible: active && !(card.builder?.editing ?? false)
+                    sourceComponent: closeButton
                 }
+            }
+
+            Rectangle {
+                visible: !card.narrow
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 32
+                color: card.scheme.outlineVariant
+            }
+
+            Loader {
+                active: !card.narrow
+                visible: active
+                sourceComponent: createButton
             }
         }
 
-        Rectangle {
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 32
-            color: card.scheme.outlineVariant
+        RowLayout {
+            visible: card.narrow
+            Layout.fillWidth: true
+            Loader {
+                active: card.narrow
+                visible: !(card.builder?.editing ?? false)
+                sourceComponent: closeButton
+            }
+            Item { Layout.fillWidth: true }
+            Loader {
+                active: card.narrow
+                sourceComponent: createButton
+            }
         }
+    }
 
+    Component {
+        id: closeButton
+        Cell {
+            IconButton {
+                objectName: "builderClose"
+                anchors.centerIn: parent
+                enabled: !(card.builder?.sending ?? false)
+                scheme: card.scheme
+                iconName: "close"
+                Accessible.name: Screens.texts.builderClose
+                onClicked: card.builder.exit()
+            }
+        }
+    }
+
+    Component {
+        id: createButton
         RoasterTextButton {
             objectName: "builderCreateRecipe"
             text: Screens.texts.builderCreateRecipe
@@ -143,5 +179,11 @@ Rectangle {
             scheme: card.scheme
             onPress: if (card.builder.canCreate) card.builder.createRecipe()
         }
+    }
+
+    // A round button in a cell as high as the boxes beside it.
+    component Cell: Item {
+        width: 40
+        height: 48
     }
 }

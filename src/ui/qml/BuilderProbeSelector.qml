@@ -15,7 +15,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 48
     radius: 14
-    color: scheme.surfaceContainerHigh
+    color: scheme.surfaceContainer
 
     Row {
         id: row
@@ -29,7 +29,7 @@ Rectangle {
             width: 48
             height: 40
             radius: 10
-            color: strip.scheme.surfaceContainerHighest
+            color: strip.scheme.surfaceContainerHigh
 
             ConditionalMarquee {
                 anchors.centerIn: parent

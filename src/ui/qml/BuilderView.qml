@@ -169,6 +169,10 @@ FocusScope {
             value: view.builder?.heightPosition ?? 0
             onMoved: view.builder.setHeight(value)
             Accessible.name: Screens.texts.builderHeight
+            background: SliderTrack {
+                slider: heightSlider
+                scheme: view.scheme
+            }
             handle: SliderHandle {
                 slider: heightSlider
                 scheme: view.scheme
@@ -187,10 +191,35 @@ FocusScope {
             value: view.builder?.radiusPosition ?? 0
             onMoved: view.builder.setRadius(value)
             Accessible.name: Screens.texts.builderWidth
+            background: SliderTrack {
+                slider: radiusSlider
+                scheme: view.scheme
+            }
             handle: SliderHandle {
                 slider: radiusSlider
                 scheme: view.scheme
             }
+        }
+    }
+
+    // A thin track, filled in the primary colour from the start (the bottom of
+    // the vertical one) to the handle.
+    component SliderTrack: Rectangle {
+        property Slider slider
+        property var scheme
+        x: slider.leftPadding + (slider.horizontal ? 0 : (slider.availableWidth - width) / 2)
+        y: slider.topPadding + (slider.horizontal ? (slider.availableHeight - height) / 2 : 0)
+        width: slider.horizontal ? slider.availableWidth : 4
+        height: slider.horizontal ? 4 : slider.availableHeight
+        radius: 2
+        color: scheme.surfaceContainerHighest
+        Rectangle {
+            x: 0
+            y: parent.slider.horizontal ? 0 : parent.slider.visualPosition * parent.height
+            width: parent.slider.horizontal ? parent.slider.visualPosition * parent.width : parent.width
+            height: parent.slider.horizontal ? parent.height : parent.height - y
+            radius: 2
+            color: parent.scheme.primary
         }
     }
 
