@@ -69,7 +69,9 @@ NodeArray* RecipeBuilderModel::arrayAt(const std::string& absolutePath) const {
     return dynamic_cast<NodeArray*>(lookup(absolutePath));
 }
 
-NodeEnum* RecipeBuilderModel::enumAt(const char* relative) const { return dynamic_cast<NodeEnum*>(lookup(at(relative))); }
+NodeEnum* RecipeBuilderModel::enumAt(const char* relative) const {
+    return dynamic_cast<NodeEnum*>(lookup(at(relative)));
+}
 
 std::vector<std::string> RecipeBuilderModel::existingArrays() const {
     const auto* probes = enumAt(kMasterProbe);
@@ -303,8 +305,9 @@ void RecipeBuilderModel::createRecipe() {
     std::vector<CurveSource> sources;
     for (const auto& data : s->item.builderData) {
         const auto* array = arrayAt(data.path);
-        sources.push_back(array ? CurveSource{data.path, array->desc, array->getFloatData(false), array->min, array->max}
-                                : CurveSource{data.path, data.path, {}, 0, 0});
+        sources.push_back(array
+                              ? CurveSource{data.path, array->desc, array->getFloatData(false), array->min, array->max}
+                              : CurveSource{data.path, data.path, {}, 0, 0});
     }
     const auto* probes = enumAt(kMasterProbe);
     auto outcome = recipeSnapshot(s->item, sources, probes ? probes->options : std::vector<std::string>{});
@@ -326,19 +329,20 @@ void RecipeBuilderModel::createRecipe() {
 
     RecipeWriter::Steps steps;
     steps.writeCurve = [&set, &clock, device, weak](const CurveWrite& curve, std::function<void(bool)> done) {
-        nodeArrayTransmitData(set, device, curve.path, curve.values, [&set, &clock, device, weak, curve, done](bool ok) {
-            if (!ok) {
-                done(false);
-                return;
-            }
-            // The answer reaches the tree right after this call: then the
-            // array holds what the device kept, which a refusal leaves as it was.
-            clock.callLater(0, [&set, device, weak, curve, done] {
-                if (weak.expired()) return;
-                const auto* array = dynamic_cast<NodeArray*>(set.getNodeFromPath(device, curve.path));
-                done(array && array->value == array->encode(curve.values));
+        nodeArrayTransmitData(
+            set, device, curve.path, curve.values, [&set, &clock, device, weak, curve, done](bool ok) {
+                if (!ok) {
+                    done(false);
+                    return;
+                }
+                // The answer reaches the tree right after this call: then the
+                // array holds what the device kept, which a refusal leaves as it was.
+                clock.callLater(0, [&set, device, weak, curve, done] {
+                    if (weak.expired()) return;
+                    const auto* array = dynamic_cast<NodeArray*>(set.getNodeFromPath(device, curve.path));
+                    done(array && array->value == array->encode(curve.values));
+                });
             });
-        });
     };
     steps.writeRest = [&set, device, module](const RecipeSnapshot& snapshot) {
         if (snapshot.masterProbe) nodeEnumTransmitData(set, device, module + kMasterProbe, *snapshot.masterProbe);
@@ -350,19 +354,19 @@ void RecipeBuilderModel::createRecipe() {
         const auto builder = weak.lock();
         if (!builder) return;
         switch (result.outcome) {
-        case RecipeWriter::Outcome::written:
-            builder->message = catalogueText("builderWritten");
-            builder->messageIsError = false;
-            leaveBuilderMode(set, device, *builder);
-            break;
-        case RecipeWriter::Outcome::failed:
-            builder->message = withName("builderWriteRefused", result.stoppedAt);
-            builder->messageIsError = true;
-            break;
-        case RecipeWriter::Outcome::timedOut:
-            builder->message = withName("builderWriteTimedOut", result.stoppedAt);
-            builder->messageIsError = true;
-            break;
+            case RecipeWriter::Outcome::written:
+                builder->message = catalogueText("builderWritten");
+                builder->messageIsError = false;
+                leaveBuilderMode(set, device, *builder);
+                break;
+            case RecipeWriter::Outcome::failed:
+                builder->message = withName("builderWriteRefused", result.stoppedAt);
+                builder->messageIsError = true;
+                break;
+            case RecipeWriter::Outcome::timedOut:
+                builder->message = withName("builderWriteTimedOut", result.stoppedAt);
+                builder->messageIsError = true;
+                break;
         }
         ++builder->serial;
         builder->changes.notifyListeners();

@@ -4,6 +4,7 @@
 // which must leave the user's work where it was and say so. Every wait is for
 // a state, never for a time.
 
+#include "ui/rules/recipe_builder.h"
 #include "base/debug_log.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
@@ -11,7 +12,6 @@
 #include "tree/node_enum.h"
 #include "tree/node_float.h"
 #include "ui/chart_item.h"
-#include "ui/rules/recipe_builder.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
@@ -184,11 +184,12 @@ TEST_F(RecipeBuilderTest, ABumpIsWrittenToTheDeviceAndReadBack) {
     const auto after = bt->getFloatData(false);
     const auto centre = static_cast<std::size_t>(std::lround(edit.x));
     EXPECT_NEAR(after[centre] - before[centre], edit.y, 0.2);
-    EXPECT_EQ(after[static_cast<std::size_t>(edit.x + edit.radius) + 2], before[static_cast<std::size_t>(edit.x + edit.radius) + 2]);
+    EXPECT_EQ(after[static_cast<std::size_t>(edit.x + edit.radius) + 2],
+              before[static_cast<std::size_t>(edit.x + edit.radius) + 2]);
     // The pre-heat target is where the edited master curve starts.
     auto* preheat = dynamic_cast<NodeFloat*>(devices().getNodeFromPath(id, kModule + "\\rc_fld\\pre_set"));
-    EXPECT_TRUE(waitFor([&] { return std::abs(preheat->value - std::clamp(expected.front(), 100.0, 260.0)) < 1e-6; },
-                        5000));
+    EXPECT_TRUE(
+        waitFor([&] { return std::abs(preheat->value - std::clamp(expected.front(), 100.0, 260.0)) < 1e-6; }, 5000));
 }
 
 // The second curve written is refused: the first is in, nothing after it goes.
@@ -245,7 +246,8 @@ TEST_F(RecipeBuilderTest, EscapeDropsTheOpenBumpAndTheSelectorWraps) {
               (QStringList{"BT", "ET", "XT", "Power", "Airflow", "Drum"}));
     world.tap(shown("builderProbePrevious"));
     EXPECT_EQ(builder->property("selectorValue").toString(), "Drum");
-    EXPECT_EQ(builder->property("selectedPath").toString(), QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\drum"));
+    EXPECT_EQ(builder->property("selectedPath").toString(),
+              QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\drum"));
     EXPECT_EQ(findInside(panel, "builderCurveLabel")->property("text").toString(), "Master Probe: BT");
 
     world.tap(shown("builderChart"));
@@ -285,10 +287,12 @@ TEST_F(RecipeBuilderTest, TheSelectorNamesTheCurvesThatExist) {
     EXPECT_EQ(builder->property("selectorOptions").toStringList(),
               (QStringList{"BT", "ET", "XT", "Power", "Airflow", "Drum"}));
     QMetaObject::invokeMethod(builder, "select", Q_ARG(QString, "Power"));
-    EXPECT_EQ(builder->property("selectedPath").toString(), QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\pwr"));
+    EXPECT_EQ(builder->property("selectedPath").toString(),
+              QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\pwr"));
     QMetaObject::invokeMethod(builder, "step", Q_ARG(int, -1));
     EXPECT_EQ(builder->property("selectorValue").toString(), "XT");
-    EXPECT_EQ(builder->property("selectedPath").toString(), QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\xt"));
+    EXPECT_EQ(builder->property("selectedPath").toString(),
+              QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\xt"));
 }
 
 }  // namespace

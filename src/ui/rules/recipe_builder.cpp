@@ -39,8 +39,8 @@ void BuilderItem::setSelectedNode(const std::string& path, bool isTemperature) {
 }
 
 const BuilderData* BuilderItem::dataOf(const std::string& path) const {
-    const auto it = std::find_if(builderData.begin(), builderData.end(),
-                                 [&](const BuilderData& d) { return d.path == path; });
+    const auto it =
+        std::find_if(builderData.begin(), builderData.end(), [&](const BuilderData& d) { return d.path == path; });
     return it == builderData.end() ? nullptr : &*it;
 }
 
@@ -137,8 +137,8 @@ std::size_t editedLength(std::size_t rawLength, int timeOffset) {
 std::vector<double> editedCurve(const std::vector<double>& raw, int timeOffset, const std::vector<ArrayEdit>& edits,
                                 double min, double max) {
     if (raw.empty()) return {};
-    std::vector<double> curve(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(
-                                                             std::min(raw.size(), editedLength(raw.size(), timeOffset))));
+    std::vector<double> curve(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             raw.size(), editedLength(raw.size(), timeOffset))));
     if (timeOffset > 0) curve.insert(curve.end(), static_cast<std::size_t>(timeOffset), raw.back());
 
     const auto n = static_cast<long long>(curve.size());

@@ -19,6 +19,8 @@ TEST(EditedCurveTest, ABumpIsARaisedCosineOverItsHalfWidth) {
         std::size_t index;
         double expected;
     };
+    // One case a line, with its reason.
+    // clang-format off
     const Case cases[] = {
         {{100, 10, 10}, 100, 10.0},   // full height at the centre
         {{100, 10, 10}, 95, 5.0},     // cos² of 45°
@@ -35,6 +37,7 @@ TEST(EditedCurveTest, ABumpIsARaisedCosineOverItsHalfWidth) {
         {{0, 20, 8}, 0, 8.0},          // a bump at the start keeps its right half
         {{100, 0, 10}, 100, 0.0},      // no width, no bump
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto curve = editedCurve(flat(300), 0, {c.edit}, 0, 0);
         ASSERT_EQ(curve.size(), 300u);
@@ -107,8 +110,7 @@ TEST(BuilderSlidersTest, PositionsMapToHalfWidthAndHeight) {
         double position, radius, height;
     };
     const Case cases[] = {
-        {0.0, 10, -30}, {0.5, 157.5, 0}, {1.0, 600, 30}, {0.25, 46.875, -15},
-        {1.5, 600, 30},  // limited at the top
+        {0.0, 10, -30}, {0.5, 157.5, 0}, {1.0, 600, 30}, {0.25, 46.875, -15}, {1.5, 600, 30},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(radiusFromSlider(c.position), c.radius) << c.position;
@@ -125,8 +127,8 @@ TEST(BuilderLengthTest, MinusNeedsAMinuteAndPlusStopsAtTwentyMinutes) {
         std::size_t duration;
         bool minus, plus;
     };
-    const Case cases[] = {{0, false, true}, {59, false, true}, {60, true, true}, {1199, true, true},
-                          {1200, true, false}, {1300, true, false}};
+    const Case cases[] = {{0, false, true},   {59, false, true},   {60, true, true},
+                          {1199, true, true}, {1200, true, false}, {1300, true, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(canRemoveTime(c.duration), c.minus) << c.duration;
         EXPECT_EQ(canAddTime(c.duration), c.plus) << c.duration;
@@ -213,8 +215,8 @@ TEST(BuilderItemTest, WithoutCurvesNothingIsSelectedOrEdited) {
 TEST(BuilderPathsTest, TheProbesTheMasterProbeOffersThenPowerAirflowAndDrum) {
     const std::string a = "\\rc_fld\\arrays_fld\\";
     const std::vector<std::string> fixture = {"BT", "ET", "XT", "POWER"};
-    EXPECT_EQ(builderPaths(&fixture), (std::vector<std::string>{a + "bt", a + "et", a + "xt", a + "pwr", a + "air",
-                                                                 a + "drum"}));
+    EXPECT_EQ(builderPaths(&fixture),
+              (std::vector<std::string>{a + "bt", a + "et", a + "xt", a + "pwr", a + "air", a + "drum"}));
     const std::vector<std::string> mixed = {"ht", "Bt"};
     EXPECT_EQ(builderPaths(&mixed), (std::vector<std::string>{a + "bt", a + "ht", a + "pwr", a + "air", a + "drum"}));
     EXPECT_TRUE(builderPaths(nullptr).empty());

@@ -25,7 +25,8 @@ std::vector<double> ramp(std::size_t n, double from) {
 }
 
 std::vector<CurveSource> roasterCurves(std::size_t length = 600) {
-    return {{kBt, "BT", ramp(length, 150), 0, 300}, {kEt, "ET", ramp(length, 200), 0, 300},
+    return {{kBt, "BT", ramp(length, 150), 0, 300},
+            {kEt, "ET", ramp(length, 200), 0, 300},
             {kPwr, "Power", std::vector<double>(length, 60), 0, 100}};
 }
 
@@ -150,7 +151,7 @@ TEST_F(RecipeWriterTest, AFailedWriteStopsEverythingAfterIt) {
     EXPECT_EQ(result->curvesWritten, 1u);
     EXPECT_EQ(result->stoppedAt, "ET");
     EXPECT_EQ(sent, (std::vector<std::string>{kBt, kEt}));  // no power curve
-    EXPECT_TRUE(restWritten.empty());                        // no length
+    EXPECT_TRUE(restWritten.empty());                       // no length
     EXPECT_NE(logged.find("RecipeWriter: ERROR"), std::string::npos);
 }
 
