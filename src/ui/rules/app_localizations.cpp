@@ -141,6 +141,14 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"roasterCrack", "Crack"},
         {"roasterMaillard", "Maillard"},
         {"roasterRor", "ROR"},
+        // The kept roasts.
+        {"roastLog", "Past roasts"},
+        {"roastLogEmpty", "No roast kept yet: each roast is kept from the charge to the end of cooling."},
+        {"roastShowReference", "Show behind the chart"},
+        {"roastHideReference", "Hide from the chart"},
+        {"roastExportCsv", "Save CSV"},
+        {"roastExportPng", "Save picture"},
+        {"roastExportFolder", "Choose a folder for the roast"},
         {"listEnd", ":"},
     };
     return catalogue;
