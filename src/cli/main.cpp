@@ -14,8 +14,10 @@
 #include "platform/qt_clock.h"
 #include "platform/user_folders.h"
 #include "session/token_hash.h"
+#include "ui/roast_chart_image.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <termios.h>
 #include <unistd.h>
@@ -23,9 +25,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <memory>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,10 +173,20 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     // Standard output is the command's: the application's log goes to standard error, if anywhere.
     if (options.outFolder.empty()) options.outFolder = ferlo::getSystemDownloadPath();
     options.progressBar = isatty(STDERR_FILENO) != 0;
-    if (options.verbose) ferlo::setDebugPrintSink(logToStandardError);
-    else ferlo::setDebugPrintSink([](std::string_view) {});
+    if (options.verbose)
+        ferlo::setDebugPrintSink(logToStandardError);
+    else
+        ferlo::setDebugPrintSink([](std::string_view) {});
 
-    QCoreApplication app(argc, argv);
+    // A roast's picture needs fonts: roast-log runs a GUI application without
+    // a window (the offscreen platform unless the user chose one).
+    std::unique_ptr<QCoreApplication> app;
+    if (command == "roast-log") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (options.storeFolder.empty()) options.storeFolder = ferlo::documentsFolder();
     ferlo::QtClock clock;
     ferlo::KeychainCredentialStore credentials;
@@ -187,7 +199,12 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     // Models convert through the converter library beside the program, if any.
     ferlo::ConverterLibraryLoader converterLoader(QCoreApplication::applicationDirPath());
     ferlo::ModelConversion modelConversion(clock, converterLoader);
-    ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes, {}};
+    // Roast pictures are drawn with the device's own unit unknown here: the axes say "°".
+    const auto drawRoastChart = [](const ferlo::RoastRecord& record, const std::string& png, std::string& error) {
+        return ferlo::saveRoastChartPng(record, "°", png, error);
+    };
+    ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes,
+                                     drawRoastChart};
     ferlo::LiveCommand live(
         clock, credentials, std::move(options), programFolder, std::cout, std::cerr,
         [&](int code) {

@@ -1,6 +1,5 @@
 #include "ui/chart_painter.h"
 
-#include "ui/color_scheme_object.h"
 #include "ui/theme/color_scheme.h"
 
 #include <QFont>
@@ -17,6 +16,8 @@ namespace ferlo {
 namespace {
 
 constexpr double kFontPixels = 10;
+
+QColor qColorFromArgb(std::uint32_t argb) { return QColor::fromRgba(static_cast<QRgb>(argb)); }
 
 struct Plot {
     QRectF rect;

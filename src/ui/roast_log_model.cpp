@@ -3,6 +3,7 @@
 #include "roast/roast_folder.h"
 #include "roast/roast_keeper.h"
 #include "roast/roast_summary.h"
+#include "ui/roast_chart_image.h"
 #include "ui/ui_context.h"
 
 #include <QDir>
@@ -55,6 +56,20 @@ QString RoastLogModel::exportCsv(const QString& path, const QUrl& folder) const 
         QFile::remove(partial);
         return tr("Could not save %1").arg(target);
     }
+    return tr("Saved %1").arg(target);
+}
+
+QString RoastLogModel::exportPng(const QString& path, const QUrl& folder) const {
+    if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
+        return tr("Choose a folder to save the roast in");
+    const QString target =
+        QDir(folder.toLocalFile()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
+    const auto loaded = loadRoastFile(path.toStdString());
+    if (!loaded.record) return tr("Could not read %1: %2").arg(path, QString::fromStdString(loaded.error));
+    std::string error;
+    // The log keeps the device's own unit without naming it.
+    if (!saveRoastChartPng(*loaded.record, "\u00B0", target.toStdString(), error))
+        return tr("Could not save %1: %2").arg(target, QString::fromStdString(error));
     return tr("Saved %1").arg(target);
 }
 

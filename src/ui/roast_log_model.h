@@ -35,6 +35,9 @@ public:
     // Copies the roast's CSV into `folder` (a local folder's URL, as a folder
     // dialog gives it); the message to show either way.
     Q_INVOKABLE QString exportCsv(const QString& path, const QUrl& folder) const;
+    // Draws the roast's chart into `folder` as a PNG named like its CSV; the
+    // message to show either way.
+    Q_INVOKABLE QString exportPng(const QString& path, const QUrl& folder) const;
     // The roast's bean temperature as [{x: seconds, y: temperature}], empty
     // when the file cannot be read.
     Q_INVOKABLE QVariantList beanCurve(const QString& path) const;

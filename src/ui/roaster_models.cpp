@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "roast/roast_folder.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "tree/node_action.h"
@@ -12,6 +13,7 @@
 #include "tree/nodes_utils.h"
 #include "ui/builder_session.h"
 #include "ui/color_scheme_object.h"
+#include "ui/rules/roast_chart.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/ui_context.h"
 
@@ -33,6 +35,7 @@ constexpr char kAlert[] = "\\alt";
 constexpr char kMasterProbe[] = "\\rc_fld\\master_probe";
 constexpr char kPreProbe[] = "\\rc_fld\\pre_probe";
 constexpr char kSamplesKey[] = "roastSamples";
+constexpr char kReferenceKey[] = "roastReference";
 constexpr const char* kProbeNodes[RoastSamples::kProbes] = {"\\status_folder\\_tc1", "\\status_folder\\_tc2",
                                                             "\\status_folder\\_tc3", "\\status_folder\\_tc4",
                                                             "\\status_folder\\_tc5"};
@@ -272,6 +275,33 @@ RoastSamples* QorRoasterModel::samples() const {
     return kept ? kept->get() : nullptr;
 }
 
+QString QorRoasterModel::referencePath() const {
+    if (!hasContext() || physicalId().isEmpty()) return {};
+    const auto item = devices().getSessionDataItem(id(), kReferenceKey);
+    const auto* path = item ? std::any_cast<std::string>(&*item) : nullptr;
+    return path ? QString::fromStdString(*path) : QString();
+}
+
+void QorRoasterModel::setReferencePath(const QString& path) {
+    if (!hasContext() || physicalId().isEmpty() || !devices().getDevice(id()) || path == referencePath()) return;
+    devices().setSessionDataItem(id(), kReferenceKey, path.toStdString());
+    rebuildCharts();
+    emit changed();
+}
+
+const ChartSeries* QorRoasterModel::referenceCurve() {
+    const std::string path = referencePath().toStdString();
+    if (path != referenceRead_) {
+        referenceRead_ = path;
+        reference_.reset();
+        if (!path.empty()) {
+            const auto loaded = loadRoastFile(path);
+            if (loaded.record) reference_ = roastReferenceSeries(*loaded.record, "Reference");
+        }
+    }
+    return reference_ ? &*reference_ : nullptr;
+}
+
 int QorRoasterModel::sampleCount() const {
     const auto* s = samples();
     return s ? static_cast<int>(s->times().size()) : 0;
@@ -386,6 +416,13 @@ void QorRoasterModel::rebuildCharts() {
             m.highlighted = kProbeNodes[i] == masterNode;
             mainChart.primary.push_back(std::move(m));
         }
+    }
+    // A kept roast behind everything else, in the units shown.
+    if (const ChartSeries* reference = referenceCurve()) {
+        ChartSeries faded = *reference;
+        faded.values = shownTemperatures(std::move(faded.values), floatAt(kProbeNodes[0]));
+        faded.colour = colourOf(kProbeNodes[0]);
+        mainChart.primary.insert(mainChart.primary.begin(), std::move(faded));
     }
     const auto* bt = arrayAt("\\rc_fld\\arrays_fld\\bt");
     mainChart.unit = bt ? bt->getUnit() : std::string(kNoUnit);

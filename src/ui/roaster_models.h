@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace ferlo {
 
@@ -113,6 +115,9 @@ class QorRoasterModel : public NodeControlModel {
     Q_PROPERTY(ChartSource* powerChart READ powerChart CONSTANT)
     // Measured samples taken in this roast.
     Q_PROPERTY(int sampleCount READ sampleCount NOTIFY changed)
+    // A kept roast (its file) whose bean curve is drawn faded behind the live
+    // chart; "" for none. Kept with the device, so it outlives the panel.
+    Q_PROPERTY(QString referencePath READ referencePath WRITE setReferencePath NOTIFY changed)
 
 public:
     static constexpr int kTickMs = 500;
@@ -149,6 +154,8 @@ public:
     ChartSource* airChart() { return &air_; }
     ChartSource* powerChart() { return &power_; }
     int sampleCount() const;
+    QString referencePath() const;
+    void setReferencePath(const QString& path);
 
     Q_INVOKABLE void startStop();
     Q_INVOKABLE void switchMode();
@@ -180,11 +187,15 @@ private:
     RoastSamples* samples() const;
     void writePhase(const std::string& phase);
     void rebuildCharts();
+    // The reference's bean curve, read from its file once per path.
+    const ChartSeries* referenceCurve();
 
     std::unique_ptr<Timer> tick_;
     bool blink_ = false;
     bool dark_ = false;
     ChartSource main_, drum_, air_, power_;
+    std::string referenceRead_;
+    std::optional<ChartSeries> reference_;
 };
 
 }  // namespace ferlo

@@ -24,4 +24,9 @@ sed -n 2p "$csv" | grep -q '^0.0,charge,ROASTING,' || fail "the first sample is 
 grep -q ',drop,COOLING,' "$csv" || fail "no drop"
 [ "$(tail -1 "$csv" | cut -d, -f3)" = COOLING ] || fail "the log does not end with cooling"
 grep -q '^Total time: ' "$d/err" || fail "no figures"
+# The chart beside the CSV, a real PNG picture.
+png="${csv%.csv}.png"
+[ -f "$png" ] || { cat "$d/err"; fail "no chart at $png"; }
+[ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the chart is not a PNG"
+grep -q "^chart: $png" "$d/err" || fail "the chart's path is not told"
 echo "roast log: ok"

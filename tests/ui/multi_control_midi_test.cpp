@@ -115,7 +115,9 @@ TEST_F(MultiControlMidiTest, LearnAControllerThenLinkItToTheDriveGainAndSetTheRa
         [&] { return wasSent(R"(write root\app\ctl\exp1\lnk2\lnk:{"value":"root\\app\\chain\\drive\\gain"})"); },
         kAnswerLimitMs));
     ASSERT_TRUE(waitFor([&] { return textOf(world.item("linkWidgetHeader")) == "Expression 1"; }, kAnswerLimitMs));
-    EXPECT_EQ(node<NodeItem>("root\\app\\ctl\\exp1\\lnk2\\lnk")->value, gain);
+    // The editor follows the pending write; the device confirms it at a later poll.
+    EXPECT_TRUE(
+        waitFor([&] { return node<NodeItem>("root\\app\\ctl\\exp1\\lnk2\\lnk")->value == gain; }, kAnswerLimitMs));
 
     // The range, in the pedal's percent, reads in the gain's own numbers.
     EXPECT_EQ(textOf(world.item("linkMinText")), "0.0");
@@ -128,6 +130,13 @@ TEST_F(MultiControlMidiTest, LearnAControllerThenLinkItToTheDriveGainAndSetTheRa
     ASSERT_TRUE(
         waitFor([&] { return wasSent(R"(write root\app\ctl\exp1\lnk2\max:{"value":40.000000})"); }, kAnswerLimitMs));
     EXPECT_TRUE(waitFor([&] { return textOf(world.item("linkMaxText")) == "4.0"; }, kAnswerLimitMs));
+    // Both range texts are in sight inside the 280-wide editor, not cut at its edge.
+    const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF panel = sceneRect(world.item("linkPanel"));
+    for (const char* name : {"linkMinText", "linkMaxText"})
+        EXPECT_TRUE(panel.contains(sceneRect(world.item(name)))) << name << " lies outside the link editor";
 
     // The link mark of the gain's card follows.
     EXPECT_NE(UiWorld::find(control, "linkedMark"), nullptr);
@@ -175,6 +184,33 @@ TEST_F(MultiControlMidiTest, MapProgramOneAndSeeTheDuplicateWarning) {
     ASSERT_TRUE(waitFor([&] { return textOf(UiWorld::find(first(), "pcNumber")).isEmpty(); }, kAnswerLimitMs));
     EXPECT_FALSE(world.item("midiPcWarning", false)->property("open").toBool());
     EXPECT_FALSE(UiWorld::find(first(), "pcPlus")->isEnabled());
+}
+
+// On a desktop a right-click on a parameter's card opens the card's menu, as
+// its menu button does.
+TEST_F(MultiControlMidiTest, ARightClickOnACardOpensItsMenu) {
+    struct Case {
+        const char* type;
+        const char* path;
+        const char* menuButton;
+    };
+    for (const Case& c : {Case{"NodeFloatDrawer", "root\\app\\volume", "parameterMenuButton"},
+                          Case{"MultiControlDrawer", "root\\app\\ctl\\exp1", "multiControlMenuButton"}}) {
+        SCOPED_TRACE(c.type);
+        auto* control = create(c.type, c.path);
+        auto* button = UiWorld::find(control, c.menuButton);
+        ASSERT_NE(button, nullptr);
+        auto* menu = button->findChild<QObject*>("parameterMenu");
+        ASSERT_NE(menu, nullptr);
+        auto* title = UiWorld::find(control, "parameterTitle");
+        ASSERT_NE(title, nullptr);
+        const QPointF at = title->mapToScene(QPointF(4, title->height() / 2));
+        QTest::mouseClick(world.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+        EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 3000));
+        QTest::keyClick(world.window(), Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+        world.destroyCreated();
+    }
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // its bean curve.
 
 #include "roast/roast_keeper.h"
+#include "ui/chart_item.h"
 #include "ui/roast_log_model.h"
 #include "ui_world.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,84 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     EXPECT_EQ(saved.readAll(), original.readAll());
     EXPECT_EQ(model.exportCsv(newer, QUrl::fromLocalFile(copy)), "Choose a folder to save the roast in");
     EXPECT_TRUE(model.summaryOf(copy + ".missing").value(0).startsWith("cannot read"));
+
+    // The chart as a picture beside it, named like the roast.
+    const QString picture = QDir(elsewhere.path()).filePath("roast-2026-12-17-101500.png");
+    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path())), "Saved " + picture);
+    const QImage image(picture);
+    EXPECT_EQ(image.size(), QSize(1400, 700));
+    EXPECT_TRUE(model.exportPng(copy + ".missing", QUrl::fromLocalFile(elsewhere.path())).startsWith("Could not read"));
+    EXPECT_FALSE(QFile::exists(picture + ".part"));
+}
+
+// From the panel: a kept roast chosen in the list is drawn faded behind the
+// live chart, stays there when the panel is made again, and goes on request.
+TEST(RoastLogModelTest, AKeptRoastIsDrawnBehindTheLiveChart) {
+    UiWorld world;
+    ASSERT_TRUE(world.loaded());
+    world.resize(1100, 900);
+    RoastKeeper* keeper = world.app().roastKeeper();
+    ASSERT_NE(keeper, nullptr);
+    keepRoast(*keeper, "2026-12-17-090500", 150.0);
+    const std::string id = world.connectSimulator("roaster");
+    ASSERT_FALSE(id.empty());
+    const auto makePanel = [&] {
+        return world.createQml(
+            QStringLiteral("import QtQuick\nimport Ferlo\nQorRoasterDrawer { x: 10; y: 10; width: 1000; "
+                           "physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" }")
+                .arg(QString::fromStdString(id))
+                .toUtf8(),
+            300);
+    };
+    const auto mainChart = [&](QQuickItem* panel) {
+        auto* chart = qobject_cast<ChartItem*>(UiWorld::find(panel, "roasterMainChart"));
+        return chart && chart->source() ? chart->source()->data() : ChartData{};
+    };
+    // The card sits low in the panel, maybe below the window's edge: its
+    // controls are pressed from the keyboard, as a desktop user may.
+    const auto press = [&](QQuickItem* control) {
+        QQuickItem* stop = control->objectName() == "focusStop" || control->objectName() == "roastLogHeader"
+                               ? control
+                               : UiWorld::find(control, "focusStop");
+        ASSERT_NE(stop, nullptr);
+        stop->forceActiveFocus();
+        QTest::keyClick(world.window(), Qt::Key_Return);
+    };
+    const auto referenceShown = [&](QQuickItem* panel) {
+        const auto data = mainChart(panel);
+        return !data.primary.empty() && data.primary.front().faded;
+    };
+
+    auto* panel = makePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return UiWorld::find(panel, "roastLogHeader") != nullptr; }, 5000));
+    EXPECT_FALSE(referenceShown(panel));
+    press(UiWorld::find(panel, "roastLogHeader"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = UiWorld::find(panel, "roastLogRow_0")) != nullptr; }, 3000));
+    press(row);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (button = UiWorld::find(panel, "roastReferenceButton")) != nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return UiWorld::find(panel, "roastSummaryLine") != nullptr; }, 3000));
+    press(button);
+    ASSERT_TRUE(waitFor([&] { return referenceShown(panel); }, 3000));
+    EXPECT_EQ(mainChart(panel).primary.front().values, (std::vector<double>{150, 149, 148}));
+
+    // The choice is the device's: a panel made again draws it too.
+    world.destroyCreated();
+    panel = makePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(waitFor([&] { return referenceShown(panel); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return UiWorld::find(panel, "roastLogHeader") != nullptr; }, 3000));
+    press(UiWorld::find(panel, "roastLogHeader"));
+    ASSERT_TRUE(waitFor([&] { return (row = UiWorld::find(panel, "roastLogRow_0")) != nullptr; }, 3000));
+    press(row);
+    ASSERT_TRUE(waitFor([&] { return (button = UiWorld::find(panel, "roastReferenceButton")) != nullptr; }, 3000));
+    press(button);
+    EXPECT_TRUE(waitFor([&] { return !referenceShown(panel); }, 3000));
+    world.destroyCreated();
+    world.settle(50);
+    EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
 }
 
 }  // namespace

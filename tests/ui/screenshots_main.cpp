@@ -2,27 +2,28 @@
 // desktop width, against simulated devices, as PNG files named after the
 // screen and the width (device-view-desktop-1280.png). For review, not a test.
 
+#include "roast/roast_keeper.h"
 #include "session/application_core.h"
-#include "ui/item_list_screen_model.h"
+#include "session/connection_supervisor.h"
 #include "session/connections_set.h"
 #include "tree/node_action.h"
 #include "tree/node_enum.h"
 #include "tree/node_float.h"
-#include "session/connection_supervisor.h"
+#include "ui/item_list_screen_model.h"
 #include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QFile>
-#include <QQuickItem>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,8 +49,7 @@ constexpr Width kWidths[] = {{"mobile", 412, 860}, {"tablet", 900, 720}, {"deskt
 
 bool save(UiWorld& world, const QDir& folder, const QString& screen, const Width& size, bool dark) {
     world.settle(900);  // let transitions and the meters' animation finish
-    const QString name =
-        QStringLiteral("%1%2-%3-%4.png").arg(screen, dark ? "-dark" : "", size.name).arg(size.width);
+    const QString name = QStringLiteral("%1%2-%3-%4.png").arg(screen, dark ? "-dark" : "", size.name).arg(size.width);
     const QImage frame = world.window()->grabWindow();
     if (frame.isNull() || !frame.save(folder.filePath(name))) {
         std::fprintf(stderr, "ferlo-screenshots: could not save %s\n", qPrintable(name));
@@ -66,7 +66,8 @@ bool save(UiWorld& world, const QDir& folder, const QString& screen, const Width
 bool shootItemList(UiWorld& world, const QDir& folder, const Width& size, bool dark) {
     auto* services = ferlo::ItemListServices::current();
     if (!services) return false;
-    const auto slow = world.connectSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20", "--latency", "25"});
+    const auto slow =
+        world.connectSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20", "--latency", "25"});
     if (slow.empty()) return false;
     ferlo::testing::TemporaryFolder files("ferlo-shots");
     services->downloadFolder = files.path().string();
@@ -95,15 +96,19 @@ bool shootItemList(UiWorld& world, const QDir& folder, const Width& size, bool d
     ok = ok && waitFor([&] { return world.item("itemProgress") != nullptr; }, 10000);
     ok = ok && save(world, folder, "item-list-transfer", size, dark);
     // The batch ends before the next screen.
-    waitFor([&] { auto* all = world.item("itemListUploadSeveral"); return all && all->isEnabled(); }, 30000);
+    waitFor(
+        [&] {
+            auto* all = world.item("itemListUploadSeveral");
+            return all && all->isEnabled();
+        },
+        30000);
     services->pickFiles = nullptr;
     QMetaObject::invokeMethod(world.window(), "closeEverything");
     return ok;
 }
 // ---- End of the item list screen ---------------------------------------------------------
 // --- The tuner and equaliser panels, at the phone and the desktop width ---
-bool shootTunerAndEqualiser(UiWorld& world, const QDir& folder, const std::string& amp, const Width& size,
-                            bool dark) {
+bool shootTunerAndEqualiser(UiWorld& world, const QDir& folder, const std::string& amp, const Width& size, bool dark) {
     if (size.width > 412 && size.width < 1000) return true;
     auto& devices = world.core().connectionSet();
     world.core().connectionSupervisor().requestConnection(amp);
@@ -142,25 +147,31 @@ bool shootMultiControlAndProgramChange(UiWorld& world, const QDir& folder, const
     ok = ok && waitFor([&] { return world.item("multiControlCard") != nullptr; }, 10000);
     ok = ok && save(world, folder, "multi-control-cards", size, dark);
 
-    // A float control laid over the page with its menu open: the editor inside.
-    const auto overlay = [&](const char* path) {
-        return world.createQml(QByteArray("import QtQuick\nimport Ferlo\nNodeFloatDrawer {\n  x: 16; y: 96; width: 288\n"
-                                          "  physicalId: \"") +
-                               QByteArray::fromStdString(amp) + "\"\n  path: \"" + QByteArray(path) + "\"\n}\n");
-    };
+    // A control of the page with its menu open: the editor inside. The drive
+    // gain offers the controllers; the volume is linked and shows its range.
     const auto openMenu = [&](QQuickItem* control) {
         auto* button = control ? UiWorld::find(control, "parameterMenuButton") : nullptr;
         if (!button) return false;
         world.tap(button);
         return waitFor([&] { return world.item("linkPanel") != nullptr; }, 5000);
     };
-    for (const auto& [path, name] : {std::pair{"root\\\\app\\\\chain\\\\drive\\\\gain", "multi-control-link-editor"},
-                                     std::pair{"root\\\\app\\\\volume", "multi-control-link-range"}}) {
-        auto* control = overlay(path);
+    struct Shot {
+        const char* folder;
+        const char* control;
+        const char* name;
+    };
+    for (const Shot& shot :
+         {Shot{"root\\app\\chain\\drive", "control_root\\app\\chain\\drive\\gain", "multi-control-link-editor"},
+          Shot{"root\\app\\ctl", "control_root\\app\\volume", "multi-control-link-range"}}) {
+        devices.setSelectedFolder(amp, shot.folder);
+        emit world.app().ui().folderSelectionChanged();
+        QQuickItem* control = nullptr;
+        ok = ok && waitFor([&] { return (control = world.item(shot.control)) != nullptr; }, 10000);
+        world.settle(400);  // the folder's controls fade in
         ok = ok && openMenu(control);
-        ok = ok && save(world, folder, name, size, dark);
+        ok = ok && save(world, folder, shot.name, size, dark);
         QTest::keyClick(world.window(), Qt::Key_Escape);
-        world.destroyCreated();
+        world.settle();
     }
 
     // The program-change map, one program mapped twice.
@@ -234,7 +245,6 @@ bool shoot(const QDir& folder, const Width& size, bool dark) {
     return ok;
 }
 
-
 // --- The device information panel (device-info-*.png): in the desktop pane,
 // in the end drawer of a tablet-wide window, and with a firmware update running.
 bool shootDeviceInfo(const QDir& folder, const Width& size, bool dark) {
@@ -271,7 +281,8 @@ bool shootDeviceInfo(const QDir& folder, const Width& size, bool dark) {
     if (scroller) scroller->setProperty("contentY", 10000);  // the card is at the end
     QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
     ok = waitFor([&] { return update->property("progress").toDouble() > 0.4; }, 60000);
-    ok = ok && save(world, folder, size.width > 980 ? "device-info-update-pane" : "device-info-update-drawer", size, dark);
+    ok = ok &&
+         save(world, folder, size.width > 980 ? "device-info-update-pane" : "device-info-update-drawer", size, dark);
     QMetaObject::invokeMethod(update, "stop");
     return ok;
 }
@@ -313,10 +324,12 @@ bool shootRoaster(const QDir& folder, bool dark) {
         return n ? n->value : 0.0;
     };
     const QString qml = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
-        "Rectangle { width: 1280; height: 900; color: Theme.scheme.surface\n"
-        "  Flickable { objectName: \"roasterShotFlick\"; anchors.fill: parent; anchors.margins: 16; contentHeight: panel.implicitHeight\n"
-        "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" } } }")
+                            "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
+                            "Rectangle { width: 1280; height: 900; color: Theme.scheme.surface\n"
+                            "  Flickable { objectName: \"roasterShotFlick\"; anchors.fill: parent; anchors.margins: "
+                            "16; contentHeight: panel.implicitHeight\n"
+                            "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: "
+                            "\"root\\\\app\\\\roaster\" } } }")
                             .arg(QString::fromStdString(id));
     if (!world.createQml(qml.toUtf8(), 300)) return false;
 
@@ -337,6 +350,7 @@ bool shootRoaster(const QDir& folder, bool dark) {
     devices.requestPriority(id);
     ok = ok && saveRoaster(world, folder, "roasting", dark);
     devices.releasePriority(id);
+    const double maxBt = number("root\\settings\\safety_fld\\max_bt");
     ferlo::nodeFloatTransmitData(devices, id, "root\\settings\\safety_fld\\max_bt", 180);
     ok = ok && waitFor([&] { return world.item("roasterAlertBox") != nullptr; }, 300000);
     devices.requestPriority(id);
@@ -346,6 +360,35 @@ bool shootRoaster(const QDir& folder, bool dark) {
         flick->setProperty("contentY", std::max(0.0, bottom));
     }
     ok = ok && saveRoaster(world, folder, "alert-cooling", dark);
+    devices.releasePriority(id);
+
+    // That roast is kept once cooling ends: the next one runs over it, faded,
+    // and the list of past roasts shows its figures.
+    ferlo::nodeFloatTransmitData(devices, id, "root\\settings\\safety_fld\\max_bt", maxBt);
+    ok = ok && waitFor([&] { return shown("\\phase") == "OFF"; }, 300000);
+    ferlo::RoastKeeper* keeper = world.app().roastKeeper();
+    const auto kept = keeper ? keeper->folder().list() : std::vector<std::string>{};
+    ok = ok && !kept.empty();
+    if (!ok) return false;
+    const QString reference = QString::fromStdString(kept.front());
+    auto* drawer = world.item("qorRoasterDrawer");
+    if (auto* model = drawer ? drawer->findChild<QObject*>("qorRoasterModel") : nullptr)
+        model->setProperty("referencePath", reference);
+    ferlo::nodeEnumTransmitData(devices, id, module + "\\phase", "HEATING");
+    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") >= 300; }, 300000);
+    devices.requestPriority(id);
+    if (auto* flick = world.item("roasterShotFlick")) flick->setProperty("contentY", 0.0);
+    ok = ok && saveRoaster(world, folder, "reference", dark);
+    if (auto* card = world.item("roastLogCard")) {
+        card->setProperty("expanded", true);
+        card->setProperty("chosen", reference);
+    }
+    world.settle(300);
+    if (auto* flick = world.item("roasterShotFlick")) {
+        const double bottom = flick->property("contentHeight").toDouble() - flick->height();
+        flick->setProperty("contentY", std::max(0.0, bottom));
+    }
+    ok = ok && saveRoaster(world, folder, "past-roasts", dark);
     devices.releasePriority(id);
     return ok;
 }

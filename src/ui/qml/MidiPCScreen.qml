@@ -91,11 +91,16 @@ Item {
             id: warningPanel
             objectName: "midiPcWarning"
             Layout.fillWidth: true
+            // Inside the screen's rounded card, not over its edge.
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 8
             open: pcMap.duplicates
 
             Rectangle {
                 width: warningPanel.width
                 implicitHeight: warningRow.implicitHeight + 16
+                radius: 8
                 color: theme.scheme.errorContainer
 
                 RowLayout {

@@ -63,6 +63,7 @@ Item {
             NodeFloatDrawer {
                 objectName: "linkMinControl"
                 Layout.fillWidth: true
+                cardWidth: root.width - 16  // the editor's inner width: the range texts stay in sight
                 physicalId: root.physicalId
                 path: links.minPath
                 noMenu: true
@@ -71,6 +72,7 @@ Item {
             NodeFloatDrawer {
                 objectName: "linkMaxControl"
                 Layout.fillWidth: true
+                cardWidth: root.width - 16  // the editor's inner width: the range texts stay in sight
                 physicalId: root.physicalId
                 path: links.maxPath
                 noMenu: true

@@ -21,6 +21,8 @@ Item {
     property var extraMenuOptions: []
     // Drawn at the end of the title row in place of the link mark.
     property Component trailing: null
+    // The card's width where there is less room than a page column gives.
+    property int cardWidth: 288
 
     signal extraOptionChosen(string key)
 
@@ -72,6 +74,7 @@ Item {
         id: editableCard
         ParameterContainerSlim {
             objectName: "floatCard"
+            implicitWidth: root.cardWidth
             scheme: theme.scheme
             title: model.title
             textField: valueField

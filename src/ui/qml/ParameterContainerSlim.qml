@@ -25,6 +25,16 @@ Rectangle {
     border.width: 1
     border.color: scheme.outlineVariant
 
+    // As on a desktop: a right-click on the card opens its menu.
+    TapHandler {
+        objectName: "cardRightClick"
+        acceptedButtons: Qt.RightButton
+        onTapped: {
+            if (menuLoader.item && typeof menuLoader.item.openMenu === "function")
+                menuLoader.item.openMenu()
+        }
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -90,6 +100,7 @@ Rectangle {
             }
 
             Loader {
+                id: menuLoader
                 active: card.menu !== null
                 visible: active
                 sourceComponent: card.menu

@@ -19,6 +19,11 @@ IconButton {
     iconName: "more_vert"
     onClicked: menu.open()
 
+    // A right-click anywhere on the card opens the same menu.
+    function openMenu() {
+        menu.open()
+    }
+
     Rectangle {
         objectName: "parameterMenuDot"
         visible: button.dot

@@ -406,6 +406,14 @@ Item {
             path: root.path + "\\rc_fld\\stats_fld"
         }
 
+        // The kept roasts: figures, exports, one of them behind the live chart.
+        RoastLogCard {
+            Layout.fillWidth: true
+            visible: !roasterModel.builderMode
+            roaster: roasterModel
+            scheme: root.panelScheme
+        }
+
         // The alerts.
         Rectangle {
             objectName: "roasterAlertBox"

@@ -166,6 +166,14 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
          "Your changes are kept: try \"Create recipe\" again."},
         {"builderEmptyCurve",
          "The curve \"%1\" would have no values left at this length. Make the recipe longer, then create it."},
+        // The kept roasts.
+        {"roastLog", "Past roasts"},
+        {"roastLogEmpty", "No roast kept yet: each roast is kept from the charge to the end of cooling."},
+        {"roastShowReference", "Show behind the chart"},
+        {"roastHideReference", "Hide from the chart"},
+        {"roastExportCsv", "Save CSV"},
+        {"roastExportPng", "Save picture"},
+        {"roastExportFolder", "Choose a folder for the roast"},
         {"listEnd", ":"},
     };
     return catalogue;

@@ -123,6 +123,12 @@ CurveStyle curveStyle(const ChartSeries& series, bool secondaryAxis, bool dark, 
     if (series.highlighted && !secondaryAxis) style.glow = themePrimary;
     style.dashed = series.dottedLine;
     if (series.belowArea) style.fill = withAlpha(s.surfaceContainerHighest, 160);
+    if (series.faded) {
+        style.line = withAlpha(s.primary, 90);
+        style.width = 2;
+        style.glow.reset();
+        style.fill.reset();
+    }
     return style;
 }
 

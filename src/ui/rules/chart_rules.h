@@ -21,6 +21,8 @@ struct ChartSeries {
     bool highlighted = false;
     bool belowArea = false;
     bool dottedLine = false;
+    // Drawn thin and pale behind the others: a reference, not a reading.
+    bool faded = false;
     double interval = 1.0;
 
     std::size_t size() const { return values.size(); }

@@ -174,6 +174,14 @@ TEST(ChartStyleTest, CurveStylesComeFromTheSeriesColour) {
     style = curveStyle(s, true, true, themePrimary);
     EXPECT_EQ(style.line, colorSchemeFromSeed(seed, true).primary);
     EXPECT_FALSE(style.glow);
+
+    // A reference is pale and thin, whatever else it is marked.
+    s.faded = true;
+    style = curveStyle(s, false, false, themePrimary);
+    EXPECT_EQ(style.line, (light.primary & 0x00FFFFFFu) | 0x5A000000u);
+    EXPECT_EQ(style.width, 2);
+    EXPECT_FALSE(style.glow);
+    EXPECT_FALSE(style.fill);
 }
 
 TEST(ChartStyleTest, BandsShadeOnlyAPositiveSpan) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "roast/roast_record.h"
+
+#include <string>
+
+namespace ferlo {
+
+// Writes a kept roast's chart (temperatures, rate of rise, events, phases) as
+// a PNG picture at `path`; false with the reason when it could not be written.
+// Needs a QGuiApplication (the labels need fonts).
+bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
+                       int width = 1400, int height = 700, bool dark = false);
+
+}  // namespace ferlo
