@@ -58,6 +58,16 @@ QFont smallFont() {
     return font;
 }
 
+// A label's box moved inside the chart's area: the top value and the last time
+// sit at the very edge of the plot, and would be cut in half there.
+QRectF keptInside(QRectF box, const QRectF& area) {
+    if (box.right() > area.right()) box.moveRight(area.right());
+    if (box.left() < area.left()) box.moveLeft(area.left());
+    if (box.bottom() > area.bottom()) box.moveBottom(area.bottom());
+    if (box.top() < area.top()) box.moveTop(area.top());
+    return box;
+}
+
 // A label scaled down to fit its room.
 void drawFitted(QPainter& p, const QRectF& box, int flags, const QString& text) {
     const QFontMetricsF metrics(p.font());
@@ -167,17 +177,21 @@ void paintChart(QPainter& p, const QRectF& area, const ChartData& data, const Ch
     p.setPen(palette.hint);
     if (plot.labels.leftWidth > 0)
         for (double v : ys)
-            drawFitted(p, QRectF(area.left(), plot.y(v, false) - 7, plot.labels.leftWidth - 4, 14),
+            drawFitted(p, keptInside(QRectF(area.left(), plot.y(v, false) - 7, plot.labels.leftWidth - 4, 14), area),
                        Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(valueLabel(v, data.unit)));
     if (data.hasSecondaryAxis() && plot.labels.rightWidth > 0)
         for (double v : ticks(plot.ranges.y2Min, plot.ranges.y2Max, plot.labels.secondaryStep))
-            drawFitted(p, QRectF(plot.rect.right() + 4, plot.y(v, true) - 7, plot.labels.rightWidth - 4, 14),
-                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(valueLabel(v, data.secondaryUnit)));
+            drawFitted(
+                p, keptInside(QRectF(plot.rect.right() + 4, plot.y(v, true) - 7, plot.labels.rightWidth - 4, 14), area),
+                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(valueLabel(v, data.secondaryUnit)));
     if (plot.labels.bottomHeight > 0 && xs.size() > 1) {
         const double room = plot.x(xs[1]) - plot.x(xs[0]);
         for (double t : xs)
-            drawFitted(p, QRectF(plot.x(t) - room / 2, plot.rect.bottom() + 2, room, plot.labels.bottomHeight - 2),
-                       Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(timeLabel(t, data.xAxisUnit)));
+            drawFitted(
+                p,
+                keptInside(QRectF(plot.x(t) - room / 2, plot.rect.bottom() + 2, room, plot.labels.bottomHeight - 2),
+                           area),
+                Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(timeLabel(t, data.xAxisUnit)));
     }
 
     // Curves, clipped to the plot: the secondary ones under the primary ones.

@@ -65,7 +65,7 @@ Rectangle {
                 Text {
                     objectName: "roastLogTitle"
                     Layout.fillWidth: true
-                    text: Screens.texts.roastLog + " (" + log.roasts.length + ")"
+                    text: Screens.texts.roastLog.arg(log.roasts.length)
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.weight: Font.Medium

@@ -167,7 +167,7 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"builderEmptyCurve",
          "The curve \"%1\" would have no values left at this length. Make the recipe longer, then create it."},
         // The kept roasts.
-        {"roastLog", "Past roasts"},
+        {"roastLog", "Past roasts (%1)"},
         {"roastLogEmpty", "No roast kept yet: each roast is kept from the charge to the end of cooling."},
         {"roastShowReference", "Show behind the chart"},
         {"roastHideReference", "Hide from the chart"},
