@@ -65,17 +65,21 @@ void RoastRecorder::begin(const RoastSnapshot& snapshot) {
     }
     record_ = RoastRecord{};
     chargedAt_ = clock_.now();
+    lastSeconds_ = 0.0;
+    lastAt_ = chargedAt_;
+    pace_ = 1.0;
     if (callbacks_.started) callbacks_.started(sink_->path());
     take(snapshot, roast_event::charge);
 }
 
 void RoastRecorder::take(const RoastSnapshot& snapshot, std::string events) {
     RoastSample row;
-    row.seconds = static_cast<double>(clock_.now() - chargedAt_) / 1000.0;
+    // The charge is the roast's second 0, whatever the roaster's timer reads by the time it is seen.
+    row.seconds = record_.samples.empty() ? 0.0 : secondsOf(snapshot);
     row.phase = snapshot.phase;
     row.event = std::move(events);
     row.values = snapshot.values;
-    row[RoastChannel::ror] = rateOfRise(row[RoastChannel::bt], snapshot.rorBaseSeconds);
+    row[RoastChannel::ror] = rateOfRise(row[RoastChannel::bt], row.seconds, snapshot.rorBaseSeconds);
     record_.samples.push_back(row);
     if (!sink_->writeRow(roastCsvRow(row))) {
         // Keep sampling: what is in memory still makes a summary and an export.
@@ -91,16 +95,35 @@ void RoastRecorder::end(const std::string& problem) {
     if (callbacks_.finished) callbacks_.finished(record_, path, problem);
 }
 
+double RoastRecorder::secondsOf(const RoastSnapshot& snapshot) {
+    const Millis now = clock_.now();
+    const double since = static_cast<double>(now - lastAt_) / 1000.0;
+    lastAt_ = now;
+    // The timer counts while roasting; a timer that went back is not this roast's.
+    if (snapshot.phase == kRoasting && snapshot.roastTimer && *snapshot.roastTimer >= lastSeconds_) {
+        const double elapsed = static_cast<double>(now - chargedAt_) / 1000.0;
+        if (elapsed > 0.0 && *snapshot.roastTimer > 0.0) pace_ = *snapshot.roastTimer / elapsed;
+        lastSeconds_ = *snapshot.roastTimer;
+    } else {
+        lastSeconds_ += since * pace_;
+    }
+    return lastSeconds_;
+}
+
 // The rise of the bean temperature over the time base, as the panel draws
 // it: from the charge while the roast is younger than that, never below 0.
-double RoastRecorder::rateOfRise(double bt, int baseSeconds) const {
-    const auto back = static_cast<std::size_t>(baseSeconds) * 1000 / kSampleInterval;
+double RoastRecorder::rateOfRise(double bt, double seconds, int baseSeconds) const {
     const auto& samples = record_.samples;
     if (samples.empty()) return 0.0;
-    // `samples` does not hold this sample yet.
-    const std::size_t index = samples.size();
-    const RoastSample& earlier = index < back ? samples.front() : samples[index - back];
-    return std::max(0.0, bt - earlier[RoastChannel::bt]);
+    // `samples` does not hold this sample yet: the latest one at least the base before it.
+    const RoastSample* earlier = &samples.front();
+    for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
+        if (it->seconds <= seconds - baseSeconds + 1e-9) {
+            earlier = &*it;
+            break;
+        }
+    }
+    return std::max(0.0, bt - (*earlier)[RoastChannel::bt]);
 }
 
 }  // namespace ferlo

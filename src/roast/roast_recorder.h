@@ -23,7 +23,10 @@ public:
 
 // Records every roast of one roaster, twice a second, from the charge (the
 // machine entering ROASTING) to the end of cooling: each sample goes to its
-// sink at once, so a crash loses at most the last half second. A roast that
+// sink at once, so a crash loses at most the last half second. Times are the
+// roast's own: the roaster's timer while it roasts (a roaster whose clock runs
+// faster than ours, as a demo's simulator does, logs its roast time, not
+// ours), then our clock at the pace that timer kept. A roast that
 // is already running when recording starts is left alone: the log of a roast
 // starts at its charge.
 class RoastRecorder {
@@ -56,7 +59,8 @@ private:
     void begin(const RoastSnapshot& snapshot);
     void take(const RoastSnapshot& snapshot, std::string events);
     void end(const std::string& problem);
-    double rateOfRise(double bt, int baseSeconds) const;
+    double secondsOf(const RoastSnapshot& snapshot);
+    double rateOfRise(double bt, double seconds, int baseSeconds) const;
 
     Clock& clock_;
     ReadSnapshot read_;
@@ -67,6 +71,11 @@ private:
     RoastRecord record_;
     std::optional<RoastSnapshot> last_;
     Millis chargedAt_ = 0;
+    // The roast time of the last sample, when it was taken, and the roast
+    // seconds per second of our clock seen so far.
+    double lastSeconds_ = 0.0;
+    Millis lastAt_ = 0;
+    double pace_ = 1.0;
 };
 
 }  // namespace ferlo

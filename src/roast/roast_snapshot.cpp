@@ -47,6 +47,8 @@ std::optional<RoastSnapshot> readRoastSnapshot(const NodesSystem& tree, const st
     };
     for (const auto& [channel, relative] : kSources)
         snapshot.values[static_cast<std::size_t>(channel)] = numberAt(tree, modulePath + relative);
+    if (const auto* timer = dynamic_cast<const NodeFloat*>(tree.getNodeFromPath(modulePath + "\\_roastingTimer")))
+        snapshot.roastTimer = timer->getActualValue();
     const std::string stats = modulePath + "\\rc_fld\\stats_fld\\";
     snapshot.turningPoint = numberAt(tree, stats + "tp");
     snapshot.dryEnd = numberAt(tree, stats + "maill");

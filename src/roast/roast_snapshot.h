@@ -21,6 +21,8 @@ struct RoastSnapshot {
     double firstCrack = 0.0;
     double secondCrack = 0.0;
     int rorBaseSeconds = 30;  // the rate of rise is the rise over this many seconds
+    // The roaster's own clock of the roast (seconds since the charge), when it has one.
+    std::optional<double> roastTimer;
 };
 
 // The path of the tree's roaster module (an item of item type "module" and

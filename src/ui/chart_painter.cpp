@@ -58,14 +58,26 @@ QFont smallFont() {
     return font;
 }
 
-// A label's box moved inside the chart's area: the top value and the last time
-// sit at the very edge of the plot, and would be cut in half there.
-QRectF keptInside(QRectF box, const QRectF& area) {
-    if (box.right() > area.right()) box.moveRight(area.right());
-    if (box.left() < area.left()) box.moveLeft(area.left());
-    if (box.bottom() > area.bottom()) box.moveBottom(area.bottom());
-    if (box.top() < area.top()) box.moveTop(area.top());
-    return box;
+// A label's box moved inside the chart's area, its text then set against the
+// edge it was pushed from: the top value and the last time sit at the very
+// edge of the plot, and would be cut in half there.
+void keepInside(QRectF& box, int& flags, const QRectF& area) {
+    if (box.right() > area.right()) {
+        box.moveRight(area.right());
+        flags = (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+    }
+    if (box.left() < area.left()) {
+        box.moveLeft(area.left());
+        flags = (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+    }
+    if (box.bottom() > area.bottom()) {
+        box.moveBottom(area.bottom());
+        flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignBottom;
+    }
+    if (box.top() < area.top()) {
+        box.moveTop(area.top());
+        flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+    }
 }
 
 // A label scaled down to fit its room.
@@ -175,23 +187,23 @@ void paintChart(QPainter& p, const QRectF& area, const ChartData& data, const Ch
     for (double v : ys)
         p.drawLine(QPointF(plot.rect.left(), plot.y(v, false)), QPointF(plot.rect.right(), plot.y(v, false)));
     p.setPen(palette.hint);
+    const auto label = [&](QRectF box, int flags, const std::string& text) {
+        keepInside(box, flags, area);
+        drawFitted(p, box, flags, QString::fromStdString(text));
+    };
     if (plot.labels.leftWidth > 0)
         for (double v : ys)
-            drawFitted(p, keptInside(QRectF(area.left(), plot.y(v, false) - 7, plot.labels.leftWidth - 4, 14), area),
-                       Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(valueLabel(v, data.unit)));
+            label(QRectF(area.left(), plot.y(v, false) - 7, plot.labels.leftWidth - 4, 14),
+                  Qt::AlignRight | Qt::AlignVCenter, valueLabel(v, data.unit));
     if (data.hasSecondaryAxis() && plot.labels.rightWidth > 0)
         for (double v : ticks(plot.ranges.y2Min, plot.ranges.y2Max, plot.labels.secondaryStep))
-            drawFitted(
-                p, keptInside(QRectF(plot.rect.right() + 4, plot.y(v, true) - 7, plot.labels.rightWidth - 4, 14), area),
-                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(valueLabel(v, data.secondaryUnit)));
+            label(QRectF(plot.rect.right() + 4, plot.y(v, true) - 7, plot.labels.rightWidth - 4, 14),
+                  Qt::AlignLeft | Qt::AlignVCenter, valueLabel(v, data.secondaryUnit));
     if (plot.labels.bottomHeight > 0 && xs.size() > 1) {
         const double room = plot.x(xs[1]) - plot.x(xs[0]);
         for (double t : xs)
-            drawFitted(
-                p,
-                keptInside(QRectF(plot.x(t) - room / 2, plot.rect.bottom() + 2, room, plot.labels.bottomHeight - 2),
-                           area),
-                Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(timeLabel(t, data.xAxisUnit)));
+            label(QRectF(plot.x(t) - room / 2, plot.rect.bottom() + 2, room, plot.labels.bottomHeight - 2),
+                  Qt::AlignHCenter | Qt::AlignTop, timeLabel(t, data.xAxisUnit));
     }
 
     // Curves, clipped to the plot: the secondary ones under the primary ones.

@@ -371,18 +371,36 @@ bool shootRoaster(const QDir& folder, bool dark) {
     ok = ok && !kept.empty();
     if (!ok) return false;
     const QString reference = QString::fromStdString(kept.front());
-    auto* drawer = world.item("qorRoasterDrawer");
+    // The panel made for the shots (the window's own device view may show one too, behind it).
+    auto* shotFlick = world.item("roasterShotFlick");
+    const auto inShot = [&](const char* name) { return shotFlick ? UiWorld::find(shotFlick, name) : nullptr; };
+    auto* drawer = inShot("qorRoasterDrawer");
     if (auto* model = drawer ? drawer->findChild<QObject*>("qorRoasterModel") : nullptr)
         model->setProperty("referencePath", reference);
     ferlo::nodeEnumTransmitData(devices, id, module + "\\phase", "HEATING");
-    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") >= 300; }, 300000);
+    ok = ok && waitFor([&] { return shown("\\phase") == "ROASTING"; }, 300000);
+    // The timer starts again at the charge.
+    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") < 60; }, 300000);
+    // Past the point where the kept roast was stopped: its curve leaves the recipe's there.
+    ok = ok && waitFor([&] { return number(module + "\\_roastingTimer") >= 480; }, 300000);
     devices.requestPriority(id);
     if (auto* flick = world.item("roasterShotFlick")) flick->setProperty("contentY", 0.0);
     ok = ok && saveRoaster(world, folder, "reference", dark);
-    if (auto* card = world.item("roastLogCard")) {
-        card->setProperty("expanded", true);
-        card->setProperty("chosen", reference);
-    }
+    // The list opened from the keyboard, the kept roast chosen: its figures show.
+    const auto press = [&](QQuickItem* control) {
+        QQuickItem* stop = control && control->objectName() == "roastLogHeader"
+                               ? control
+                               : (control ? UiWorld::find(control, "focusStop") : nullptr);
+        if (!stop) return false;
+        stop->forceActiveFocus();
+        QTest::keyClick(world.window(), Qt::Key_Return);
+        return true;
+    };
+    ok = ok && press(inShot("roastLogHeader"));
+    // The roast running now is listed first; the kept one drawn behind it comes next.
+    ok = ok && waitFor([&] { return inShot("roastLogRow_1") != nullptr; }, 5000);
+    ok = ok && press(inShot("roastLogRow_1"));
+    ok = ok && waitFor([&] { return inShot("roastSummaryLine") != nullptr; }, 5000);
     world.settle(300);
     if (auto* flick = world.item("roasterShotFlick")) {
         const double bottom = flick->property("contentHeight").toDouble() - flick->height();
@@ -407,14 +425,16 @@ bool shootBuilder(const QDir& folder, const Width& size, bool dark) {
     auto& devices = world.core().connectionSet();
     devices.setSelectedFolder(id, "root\\settings");
     emit world.app().ui().folderSelectionChanged();
-    const QString qml = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
-        "Rectangle { width: %2; height: %3; color: Theme.scheme.surface\n"
-        "  Flickable { anchors.fill: parent; anchors.margins: 16; contentHeight: panel.implicitHeight\n"
-        "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: \"root\\\\app\\\\roaster\" } } }")
-                            .arg(QString::fromStdString(id))
-                            .arg(size.width)
-                            .arg(size.height);
+    const QString qml =
+        QStringLiteral(
+            "import QtQuick\nimport QtQuick.Controls\nimport Ferlo\n"
+            "Rectangle { width: %2; height: %3; color: Theme.scheme.surface\n"
+            "  Flickable { anchors.fill: parent; anchors.margins: 16; contentHeight: panel.implicitHeight\n"
+            "    QorRoasterDrawer { id: panel; width: parent.width; physicalId: \"%1\"; path: "
+            "\"root\\\\app\\\\roaster\" } } }")
+            .arg(QString::fromStdString(id))
+            .arg(size.width)
+            .arg(size.height);
     auto* root = world.createQml(qml.toUtf8(), 300);
     if (!root) return false;
     auto* builder = root->findChild<QObject*>("recipeBuilderModel");
@@ -444,7 +464,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 2 || arguments[1].startsWith('-')) {
-        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark] [--builder]\n");
+        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark] [--builder] [--roaster]\n");
         return 2;
     }
     QDir folder(arguments[1]);
@@ -459,6 +479,8 @@ int main(int argc, char** argv) {
             if (!shootBuilder(folder, size, dark)) return 1;
         return 0;
     }
+    // --roaster: the roaster panel's screens alone.
+    if (arguments.contains("--roaster")) return shootRoaster(folder, dark) ? 0 : 1;
     for (const auto& size : kWidths) {
         if (!shoot(folder, size, dark)) return 1;
     }

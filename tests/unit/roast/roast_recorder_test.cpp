@@ -106,7 +106,18 @@ TEST_F(RoastRecorderTest, ARoastIsRecordedFromTheChargeToTheEndOfCoolingWithItsE
     const RoastRecord& record = finished.front();
     ASSERT_EQ(rows.size(), record.samples.size() + 1);  // every sample was written as it was taken
     for (std::size_t i = 0; i < record.samples.size(); ++i) EXPECT_EQ(rows[i + 1], roastCsvRow(record.samples[i]));
-    EXPECT_EQ(record.samples[1].seconds, 0.5);
+    // Times are the roast's own, not our clock's: the roaster runs twelve times
+    // faster, so a sample every half second of ours is six seconds of roast,
+    // the ten-minute recipe drops at 600 s and the crack is logged where the
+    // roaster marked it.
+    EXPECT_EQ(record.samples[2].seconds - record.samples[1].seconds, 6.0);
+    EXPECT_NEAR(*record.eventTime(roast_event::drop), 600.0, 6.0);
+    const double crackMarked = readRoastSnapshot(sim->tree(), module)->firstCrack;
+    EXPECT_NEAR(*record.eventTime(roast_event::firstCrack), crackMarked, 6.0);
+    // Cooling goes on at the pace the roast kept.
+    const auto& last = record.samples.back();
+    const auto& before = record.samples[record.samples.size() - 2];
+    EXPECT_NEAR(last.seconds - before.seconds, 6.0, 1e-9);
 
     // The events come in the order a roast has them, each once.
     std::vector<double> times;
@@ -120,11 +131,12 @@ TEST_F(RoastRecorderTest, ARoastIsRecordedFromTheChargeToTheEndOfCoolingWithItsE
     EXPECT_EQ(record.samples.back().phase, "COOLING");
     EXPECT_EQ(record.eventSample(roast_event::drop)->phase, "COOLING");
 
-    // The measured rate of rise is the rise over the device's time base (30 s = 60 samples).
+    // The measured rate of rise is the rise over the device's time base (30 s of roast = 5 samples here).
     const auto& samples = record.samples;
     const std::size_t late = samples.size() / 2;
+    EXPECT_EQ(samples[late].seconds - samples[late - 5].seconds, 30.0);
     EXPECT_DOUBLE_EQ(samples[late][RoastChannel::ror],
-                     std::max(0.0, samples[late][RoastChannel::bt] - samples[late - 60][RoastChannel::bt]));
+                     std::max(0.0, samples[late][RoastChannel::bt] - samples[late - 5][RoastChannel::bt]));
 
     const auto summary = summarizeRoast(record);
     ASSERT_TRUE(summary.turningPoint && summary.firstCrack && summary.developmentShare);
