@@ -109,7 +109,8 @@ QPen curvePen(QColor colour, double width, bool dashed) {
 
 void drawCurves(QPainter& p, const Plot& plot, const std::vector<ChartSeries>& list, bool secondary,
                 const ChartPalette& palette) {
-    const int columns = std::max(1, static_cast<int>(plot.rect.width()));
+    // Two pixels a column: a smooth curve looks the same and costs half the segments.
+    const int columns = std::max(1, static_cast<int>(plot.rect.width() / 2));
     for (const auto& series : list) {
         const auto points = decimatedPoints(series, plot.ranges.xMin, plot.ranges.xMax, columns);
         if (points.empty()) continue;

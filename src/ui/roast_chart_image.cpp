@@ -5,8 +5,14 @@
 #include "ui/theme/color_scheme.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QString>
+
+#include <algorithm>
+#include <utility>
 
 namespace ferlo {
 
@@ -22,7 +28,37 @@ bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const
         return false;
     }
     const ChartPalette palette = ChartPalette::fromScheme(colorSchemeFromSeed(kPictureSeed, dark), dark);
-    const QImage image = renderChartImage(roastChartData(record, unit), QSize(width, height), palette);
+    ChartData chart = roastChartData(record, unit);
+    // A band above the chart names the curves and gives the roast's figures.
+    const std::string figures = std::exchange(chart.description, std::string());
+    constexpr int kBand = 28;
+    QImage image(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(palette.background);
+    QPainter painter(&image);
+    paintChart(painter, QRectF(0, kBand, width, height - kBand), chart, palette);
+    QFont font;
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    double x = 8;
+    const auto key = [&](const ChartSeries& series, bool secondary) {
+        const CurveStyle style = curveStyle(series, secondary, dark, palette.primary.rgba());
+        QPen pen(QColor::fromRgba(style.line), std::max(2.0, style.width));
+        if (style.dashed) pen.setDashPattern({3, 2});
+        painter.setPen(pen);
+        painter.drawLine(QPointF(x, kBand / 2.0), QPointF(x + 18, kBand / 2.0));
+        x += 22;
+        const QString label = QString::fromStdString(series.label);
+        painter.setPen(palette.onSurface);
+        painter.drawText(QRectF(x, 0, 200, kBand), Qt::AlignLeft | Qt::AlignVCenter, label);
+        x += metrics.horizontalAdvance(label) + 14;
+    };
+    for (const auto& series : chart.primary) key(series, false);
+    for (const auto& series : chart.secondary) key(series, true);
+    painter.setPen(palette.hint);
+    painter.drawText(QRectF(x + 8, 0, width - x - 16, kBand), Qt::AlignRight | Qt::AlignVCenter,
+                     QString::fromStdString(figures));
+    painter.end();
     // Written aside and renamed, so a picture of the same name is replaced only by a whole one.
     const QString target = QString::fromStdString(path);
     const QString partial = target + QStringLiteral(".part");

@@ -1,5 +1,7 @@
 #include "ui/rules/roast_chart.h"
 
+#include "roast/roast_summary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -64,7 +66,8 @@ ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
         if (!line.alwaysShown && !measuredSomething(series)) continue;
         series.label = line.label;
         series.colour = line.colour;
-        series.highlighted = line.channel == RoastChannel::bt;
+        // The two curves a roaster reads first stand out; the other probes stay quiet.
+        series.highlighted = line.channel == RoastChannel::bt || line.channel == RoastChannel::et;
         chart.primary.push_back(std::move(series));
     }
     ChartSeries rise = channelSeries(record, RoastChannel::ror);
@@ -72,6 +75,7 @@ ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
     rise.colour = kRateOfRiseColour;
     chart.secondary.push_back(std::move(rise));
     chart.secondaryAxisYMin = 0;
+    chart.yAxisSecondaryMarginPre = 0;  // a rise is never below 0
 
     for (const auto& line : kEventLines)
         if (const auto at = record.eventTime(line.event))
@@ -87,7 +91,13 @@ ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
     chart.horizontalRanges.push_back({0xFF8AA65B, 0.0, dryingEnd});
     if (dryEnd) chart.horizontalRanges.push_back({0xFFC9A227, *dryEnd, firstCrack.value_or(drop)});
     if (firstCrack) chart.horizontalRanges.push_back({0xFF8B5A2B, *firstCrack, drop});
-    chart.description = record.samples.empty() ? "empty roast" : "";
+    // The figures roasters compare, in the caption.
+    std::string caption;
+    for (const auto& figure : roastSummaryLines(summarizeRoast(record))) {
+        if (!caption.empty()) caption += "   ";
+        caption += figure;
+    }
+    chart.description = record.samples.empty() ? "empty roast" : caption;
     return chart;
 }
 

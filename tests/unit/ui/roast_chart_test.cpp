@@ -43,6 +43,12 @@ TEST(RoastChartTest, ProbesEventsAndPhasesOfAKeptRoast) {
     ASSERT_EQ(chart.primary.size(), 3u);
     EXPECT_EQ(chart.primary[0].label, "BT");
     EXPECT_TRUE(chart.primary[0].highlighted);
+    EXPECT_TRUE(chart.primary[1].highlighted);
+    EXPECT_FALSE(chart.primary[2].highlighted);
+    EXPECT_EQ(chart.yAxisSecondaryMarginPre, 0);
+    // The roast's figures in the caption.
+    EXPECT_NE(chart.description.find("Total time: 9:00"), std::string::npos) << chart.description;
+    EXPECT_NE(chart.description.find("First crack: 7:00"), std::string::npos) << chart.description;
     EXPECT_EQ(chart.primary[0].values[10], 110);
     EXPECT_EQ(chart.primary[0].timeAt(10), 10);
     EXPECT_EQ(chart.primary[2].label, "XT");
