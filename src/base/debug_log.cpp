@@ -23,21 +23,32 @@ DebugPrintSink& sink() {
     return current;
 }
 
+// The oldest rows go first, read or not.
+template <typename Rows, typename Unread>
+void keepCapacity(Rows& rows, Unread& unread, std::size_t capacity) {
+    while (rows.size() + unread.size() > capacity) {
+        if (!rows.empty())
+            rows.pop_front();
+        else
+            unread.pop_front();
+    }
+}
+
 }  // namespace
 
 void DebugRows::append(std::string_view text, Finisher finisher) {
-    append(std::string(text.substr(0, kMaxRowBytes)), finisher);
-    unread_.back().cut = text.size() - unread_.back().text.size();
+    const std::string_view kept = text.substr(0, kMaxRowBytes);
+    // The cut is set before the listeners hear of the row: one may read the rows at once.
+    unread_.push_back(Unread{std::string(kept), text.size() - kept.size(), finisher});
+    keepCapacity(rows_, unread_, kCapacity);
+    notifyListeners();
 }
 
 void DebugRows::append(std::string&& text, Finisher finisher) {
     const auto cut = text.size() - std::min(text.size(), kMaxRowBytes);
     text.resize(text.size() - cut);
     unread_.push_back(Unread{std::move(text), cut, finisher});
-    while (rows_.size() + unread_.size() > kCapacity) {
-        if (!rows_.empty()) rows_.pop_front();
-        else unread_.pop_front();
-    }
+    keepCapacity(rows_, unread_, kCapacity);
     notifyListeners();
 }
 

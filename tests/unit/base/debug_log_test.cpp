@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ferlo {
 namespace {
@@ -51,6 +52,19 @@ TEST_F(DebugLogTest, OptionsChooseTheDestinations) {
     appDebugPrint("both", true, true);
     EXPECT_EQ(debugRows().rows().back(), "both");
     EXPECT_EQ(notified, 1);
+}
+
+// A listener may read the rows as soon as it hears of one (a log view does):
+// the row it finds is whole, a long one with its cut marked.
+TEST_F(DebugLogTest, AListenerReadingTheRowsAtOnceFindsTheNewRowWhole) {
+    std::vector<std::string> seen;
+    auto subscription = debugRows().subscribe([&] { seen.push_back(debugRows().rows().back()); });
+    const std::string longRow(DebugRows::kMaxRowBytes + 10, 'y');
+    debugRows().append(std::string_view(longRow));
+    debugRows().append(std::string("short"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].ends_with("(10 bytes more)")) << seen[0].substr(seen[0].size() - 40);
+    EXPECT_EQ(seen[1], "short");
 }
 
 TEST_F(DebugLogTest, LongTextIsPrintedWholeInPieces) {
