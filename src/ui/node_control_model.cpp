@@ -37,6 +37,11 @@ void NodeControlModel::setPath(const QString& path) {
 
 ConnectionsSet& NodeControlModel::devices() const { return context_->core().connectionSet(); }
 
+Node* NodeControlModel::nodeAt(const std::string& absolutePath) const {
+    if (!context_ || physicalId_.isEmpty()) return nullptr;
+    return devices().getNodeFromPath(id(), absolutePath);
+}
+
 void NodeControlModel::rewatch() {
     watch_.reset();
     if (!context_ || physicalId_.isEmpty()) return;

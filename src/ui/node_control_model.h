@@ -11,6 +11,7 @@
 namespace ferlo {
 
 class ConnectionsSet;
+class Node;
 class NodesSetWatch;
 class UiContext;
 
@@ -54,6 +55,8 @@ protected:
     UiContext* context() const { return context_; }
     std::string id() const { return physicalId_.toStdString(); }
     std::string nodePath() const { return path_.toStdString(); }
+    // The node at that path on this control's device; none without a device.
+    Node* nodeAt(const std::string& absolutePath) const;
 
 private:
     UiContext* context_;

@@ -60,17 +60,12 @@ std::vector<std::string> RecipeBuilderModel::watchedPaths() const {
     return paths;
 }
 
-Node* RecipeBuilderModel::lookup(const std::string& absolutePath) const {
-    if (!hasContext() || physicalId().isEmpty()) return nullptr;
-    return devices().getNodeFromPath(id(), absolutePath);
-}
-
 NodeArray* RecipeBuilderModel::arrayAt(const std::string& absolutePath) const {
-    return dynamic_cast<NodeArray*>(lookup(absolutePath));
+    return dynamic_cast<NodeArray*>(nodeAt(absolutePath));
 }
 
 NodeEnum* RecipeBuilderModel::enumAt(const char* relative) const {
-    return dynamic_cast<NodeEnum*>(lookup(at(relative)));
+    return dynamic_cast<NodeEnum*>(nodeAt(at(relative)));
 }
 
 std::vector<std::string> RecipeBuilderModel::existingArrays() const {

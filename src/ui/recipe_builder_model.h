@@ -108,7 +108,6 @@ protected:
 
 private:
     std::string at(const char* relative) const { return nodePath() + relative; }
-    Node* lookup(const std::string& absolutePath) const;
     NodeArray* arrayAt(const std::string& absolutePath) const;
     NodeEnum* enumAt(const char* relative) const;
     std::vector<std::string> existingArrays() const;

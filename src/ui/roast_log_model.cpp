@@ -73,15 +73,6 @@ QString RoastLogModel::exportPng(const QString& path, const QUrl& folder) const 
     return tr("Saved %1").arg(target);
 }
 
-QVariantList RoastLogModel::beanCurve(const QString& path) const {
-    QVariantList points;
-    const auto loaded = loadRoastFile(path.toStdString());
-    if (!loaded.record) return points;
-    for (const auto& sample : loaded.record->samples)
-        points.append(QVariantMap{{"x", sample.seconds}, {"y", sample[RoastChannel::bt]}});
-    return points;
-}
-
 QString RoastLogModel::titleOf(const QString& fileName) {
     static const QRegularExpression stamp(
         QStringLiteral(R"(^roast-(\d{4}-\d{2}-\d{2})-(\d{2})(\d{2})(\d{2})(-\d+)?\.csv$)"));

@@ -12,8 +12,9 @@ namespace ferlo {
 class UiContext;
 
 // The roasts kept by the application, for the roaster panel: the list of
-// past roasts (newest first), a roast's figures, its CSV copied where the
-// user wants it, and its bean curve to draw behind the live chart.
+// past roasts (newest first), a roast's figures, and its CSV or chart saved
+// where the user wants them. (The panel's model draws a kept roast behind the
+// live chart.)
 class RoastLogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,9 +39,6 @@ public:
     // Draws the roast's chart into `folder` as a PNG named like its CSV; the
     // message to show either way.
     Q_INVOKABLE QString exportPng(const QString& path, const QUrl& folder) const;
-    // The roast's bean temperature as [{x: seconds, y: temperature}], empty
-    // when the file cannot be read.
-    Q_INVOKABLE QVariantList beanCurve(const QString& path) const;
 
     // "roast-2026-12-17-130512.csv" → "2026-12-17 13:05:12".
     static QString titleOf(const QString& fileName);

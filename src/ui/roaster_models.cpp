@@ -131,17 +131,12 @@ std::vector<std::string> QorRoasterModel::watchedPaths() const {
     return paths;
 }
 
-Node* QorRoasterModel::lookup(const std::string& absolutePath) const {
-    if (!hasContext() || physicalId().isEmpty()) return nullptr;
-    return devices().getNodeFromPath(id(), absolutePath);
-}
-
-NodeEnum* QorRoasterModel::enumAt(const char* relative) const { return dynamic_cast<NodeEnum*>(lookup(at(relative))); }
+NodeEnum* QorRoasterModel::enumAt(const char* relative) const { return dynamic_cast<NodeEnum*>(nodeAt(at(relative))); }
 NodeFloat* QorRoasterModel::floatAt(const char* relative) const {
-    return dynamic_cast<NodeFloat*>(lookup(at(relative)));
+    return dynamic_cast<NodeFloat*>(nodeAt(at(relative)));
 }
 NodeArray* QorRoasterModel::arrayAt(const std::string& relative) const {
-    return relative.empty() ? nullptr : dynamic_cast<NodeArray*>(lookup(nodePath() + relative));
+    return relative.empty() ? nullptr : dynamic_cast<NodeArray*>(nodeAt(nodePath() + relative));
 }
 
 std::string QorRoasterModel::shownEnum(const char* relative) const {
@@ -151,7 +146,7 @@ std::string QorRoasterModel::shownEnum(const char* relative) const {
 
 bool QorRoasterModel::complete() const {
     if (!hasContext() || physicalId().isEmpty()) return false;
-    return roasterTreeComplete([this](const std::string& p) { return lookup(p); }, nodePath());
+    return roasterTreeComplete([this](const std::string& p) { return nodeAt(p); }, nodePath());
 }
 
 QString QorRoasterModel::phase() const { return text(shownEnum(kPhase)); }
@@ -171,7 +166,7 @@ QString QorRoasterModel::modeValue() const { return text(shownEnum(kMode)); }
 bool QorRoasterModel::startShowsPlay() const { return roasterStartStop(phase().toStdString()).showsPlay; }
 
 QStringList QorRoasterModel::alertLines() const {
-    const auto* alert = dynamic_cast<NodeItem*>(lookup(at(kAlert)));
+    const auto* alert = dynamic_cast<NodeItem*>(nodeAt(at(kAlert)));
     QStringList lines;
     if (alert)
         for (const auto& line : roasterAlertLines(alert->getActualValue())) lines << text(line);
@@ -179,7 +174,7 @@ QStringList QorRoasterModel::alertLines() const {
 }
 
 QString QorRoasterModel::alertTitle() const {
-    const auto* alert = dynamic_cast<NodeItem*>(lookup(at(kAlert)));
+    const auto* alert = dynamic_cast<NodeItem*>(nodeAt(at(kAlert)));
     return alert ? text(alert->desc) : QString();
 }
 
@@ -213,12 +208,12 @@ QString QorRoasterModel::preheatTemperaturePath() const {
 }
 
 QString QorRoasterModel::preheatTemperatureText() const {
-    const auto* probe = dynamic_cast<NodeFloat*>(lookup(preheatTemperaturePath().toStdString()));
+    const auto* probe = dynamic_cast<NodeFloat*>(nodeAt(preheatTemperaturePath().toStdString()));
     return probe ? text(probe->toValueString()) : QString();
 }
 
 long long QorRoasterModel::timeBase() const {
-    const auto* n = dynamic_cast<NodeEnum*>(lookup(kRorTimeBasePath));
+    const auto* n = dynamic_cast<NodeEnum*>(nodeAt(kRorTimeBasePath));
     const auto parsed = n ? parseWholeNumber(n->getActualValue()) : std::nullopt;
     return parsed.value_or(0);
 }
@@ -243,7 +238,7 @@ bool QorRoasterModel::rorLegendShown() const {
 QString QorRoasterModel::rorLegendText() const {
     // The machine's own rise when it has been measured, else the recipe's last.
     std::vector<double> rise;
-    const auto* master = dynamic_cast<NodeFloat*>(lookup(masterTemperaturePath().toStdString()));
+    const auto* master = dynamic_cast<NodeFloat*>(nodeAt(masterTemperaturePath().toStdString()));
     if (const auto* s = samples(); s && !s->empty() && measuredRiseShown())
         rise = shownRise(s->rateOfRise(probeIndexOf(roasterProbe(masterProbe(), true).temperatureNode), timeBase()),
                          master);

@@ -175,7 +175,6 @@ protected:
 
 private:
     std::string at(const char* relative) const { return nodePath() + relative; }
-    Node* lookup(const std::string& absolutePath) const;
     NodeEnum* enumAt(const char* relative) const;
     NodeFloat* floatAt(const char* relative) const;
     NodeArray* arrayAt(const std::string& relative) const;

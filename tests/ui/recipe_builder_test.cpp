@@ -33,14 +33,6 @@ const std::string kModule = "root\\app\\roaster";
 const std::string kBt = kModule + "\\rc_fld\\arrays_fld\\bt";
 const std::string kEt = kModule + "\\rc_fld\\arrays_fld\\et";
 
-QQuickItem* findInside(QQuickItem* from, const QString& objectName) {
-    if (!from || !from->isVisible()) return nullptr;
-    if (from->objectName() == objectName) return from;
-    for (auto* child : from->childItems())
-        if (auto* found = findInside(child, objectName)) return found;
-    return nullptr;
-}
-
 class RecipeBuilderTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -81,7 +73,7 @@ protected:
     bool flag(const char* name) { return builder->property(name).toBool(); }
     QQuickItem* shown(const QString& objectName) {
         QQuickItem* found = nullptr;
-        waitFor([&] { return (found = findInside(panel, objectName)) != nullptr; }, 5000);
+        waitFor([&] { return (found = UiWorld::find(panel, objectName)) != nullptr; }, 5000);
         return found;
     }
     void readLog() {
@@ -112,16 +104,16 @@ protected:
         for (int i = 0; i < 6 && builder->property("selectorValue").toString() != desc; ++i)
             world.tap(shown("builderProbeNext"));
         EXPECT_EQ(builder->property("selectorValue").toString(), desc);
-        EXPECT_EQ(findInside(panel, "roasterRoastView"), nullptr);
-        EXPECT_EQ(findInside(panel, "roasterControlCard"), nullptr);
+        EXPECT_EQ(UiWorld::find(panel, "roasterRoastView"), nullptr);
+        EXPECT_EQ(UiWorld::find(panel, "roasterControlCard"), nullptr);
         auto* chart = shown("builderChart");
         EXPECT_NE(chart, nullptr);
         if (!chart) return {};
-        EXPECT_EQ(findInside(panel, "builderKeepEdit"), nullptr);
+        EXPECT_EQ(UiWorld::find(panel, "builderKeepEdit"), nullptr);
 
         world.tap(chart);
         EXPECT_TRUE(waitFor([&] { return flag("editing"); }, 5000));
-        EXPECT_EQ(findInside(panel, "builderCurveLabel")->property("text").toString(), "Editing: " + desc);
+        EXPECT_EQ(UiWorld::find(panel, "builderCurveLabel")->property("text").toString(), "Editing: " + desc);
         auto* height = shown("builderHeightSlider");
         EXPECT_NE(height, nullptr);
         EXPECT_NE(shown("builderRadiusSlider"), nullptr);
@@ -248,7 +240,7 @@ TEST_F(RecipeBuilderTest, EscapeDropsTheOpenBumpAndTheSelectorWraps) {
     EXPECT_EQ(builder->property("selectorValue").toString(), "Drum");
     EXPECT_EQ(builder->property("selectedPath").toString(),
               QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\drum"));
-    EXPECT_EQ(findInside(panel, "builderCurveLabel")->property("text").toString(), "Master Probe: BT");
+    EXPECT_EQ(UiWorld::find(panel, "builderCurveLabel")->property("text").toString(), "Master Probe: BT");
 
     world.tap(shown("builderChart"));
     ASSERT_TRUE(waitFor([&] { return flag("editing"); }, 5000));

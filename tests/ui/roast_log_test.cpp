@@ -1,6 +1,6 @@
 // The roast log as the roaster panel reads it: the application's own keeper
-// folder, listed newest first, a roast's figures, its CSV saved elsewhere and
-// its bean curve.
+// folder, listed newest first, a roast's figures, its CSV and chart saved
+// elsewhere, and a kept roast drawn behind the live chart.
 
 #include "roast/roast_keeper.h"
 #include "ui/chart_item.h"
@@ -54,10 +54,6 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
 
     EXPECT_EQ(model.summaryOf(newer).value(0), "Total time: 0:01");
     EXPECT_EQ(model.summaryOf(newer).value(1), "Drop: 0:01 at 158.0");
-    const auto curve = model.beanCurve(newer);
-    ASSERT_EQ(curve.size(), 3);
-    EXPECT_EQ(curve[1].toMap()["x"].toDouble(), 0.5);
-    EXPECT_EQ(curve[1].toMap()["y"].toDouble(), 159.0);
 
     QTemporaryDir elsewhere;
     const QString message = model.exportCsv(newer, QUrl::fromLocalFile(elsewhere.path()));
@@ -103,14 +99,7 @@ TEST(RoastLogModelTest, AKeptRoastIsDrawnBehindTheLiveChart) {
     };
     // The card sits low in the panel, maybe below the window's edge: its
     // controls are pressed from the keyboard, as a desktop user may.
-    const auto press = [&](QQuickItem* control) {
-        QQuickItem* stop = control->objectName() == "focusStop" || control->objectName() == "roastLogHeader"
-                               ? control
-                               : UiWorld::find(control, "focusStop");
-        ASSERT_NE(stop, nullptr);
-        stop->forceActiveFocus();
-        QTest::keyClick(world.window(), Qt::Key_Return);
-    };
+    const auto press = [&](QQuickItem* control) { ASSERT_TRUE(world.pressFromKeyboard(control)); };
     const auto referenceShown = [&](QQuickItem* panel) {
         const auto data = mainChart(panel);
         return !data.primary.empty() && data.primary.front().faded;

@@ -387,15 +387,7 @@ bool shootRoaster(const QDir& folder, bool dark) {
     if (auto* flick = world.item("roasterShotFlick")) flick->setProperty("contentY", 0.0);
     ok = ok && saveRoaster(world, folder, "reference", dark);
     // The list opened from the keyboard, the kept roast chosen: its figures show.
-    const auto press = [&](QQuickItem* control) {
-        QQuickItem* stop = control && control->objectName() == "roastLogHeader"
-                               ? control
-                               : (control ? UiWorld::find(control, "focusStop") : nullptr);
-        if (!stop) return false;
-        stop->forceActiveFocus();
-        QTest::keyClick(world.window(), Qt::Key_Return);
-        return true;
-    };
+    const auto press = [&](QQuickItem* control) { return world.pressFromKeyboard(control); };
     ok = ok && press(inShot("roastLogHeader"));
     // The roast running now is listed first; the kept one drawn behind it comes next.
     ok = ok && waitFor([&] { return inShot("roastLogRow_1") != nullptr; }, 5000);

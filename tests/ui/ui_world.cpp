@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace ferlo::testing {
 
 namespace {
@@ -78,11 +77,11 @@ std::string UiWorld::addSimulator(const QString& fixture, const QString& passwor
     if (port == 0) return {};
     std::string physicalID;
     bool finished = false;
-    app_->networkLink()->addDeviceByAddress(
-        "127.0.0.1:" + std::to_string(port), [&](const IoxSocketCommunicationInterface::AddResult& result) {
-            physicalID = result.physicalID;
-            finished = true;
-        });
+    app_->networkLink()->addDeviceByAddress("127.0.0.1:" + std::to_string(port),
+                                            [&](const IoxSocketCommunicationInterface::AddResult& result) {
+                                                physicalID = result.physicalID;
+                                                finished = true;
+                                            });
     waitFor([&] { return finished; }, 10000);
     app_->networkLink()->tcpIpTasks();
     return physicalID;
@@ -185,6 +184,14 @@ void UiWorld::dragRight(QQuickItem* target, int steps, int pixels) {
     }
     QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, at);
     settle(50);
+}
+
+bool UiWorld::pressFromKeyboard(QQuickItem* control) {
+    QQuickItem* stop = control && control->activeFocusOnTab() ? control : find(control, "focusStop");
+    if (!stop) return false;
+    stop->forceActiveFocus();
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    return true;
 }
 
 void UiWorld::typeText(const QString& text) {

@@ -66,6 +66,10 @@ public:
     // in `steps` moves of `pixels`, and lets go.
     void dragRight(QQuickItem* item, int steps, int pixels);
     void typeText(const QString& text);
+    // Presses a control from the keyboard: its own place in the Tab order (or
+    // the focus stop inside it) takes the focus and Enter goes to it. False
+    // when it has none.
+    bool pressFromKeyboard(QQuickItem* control);
     // Lets animations and pending redraws run for `ms` of real time.
     void settle(int ms = 400);
 
