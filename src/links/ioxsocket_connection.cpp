@@ -58,8 +58,13 @@ void IoxSocketConnection::connect(Notification done) {
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(), [this, alive] {
             if (alive.expired() || !socket_) return;
-            const QByteArray bytes = socket_->readAll();
-            onNewReceivedData(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            const auto available = socket_->bytesAvailable();
+            if (available <= 0) return;
+            readBuffer_.resize(static_cast<std::size_t>(available));
+            const auto got = socket_->read(readBuffer_.data(), available);
+            if (got <= 0) return;
+            // Nothing of the socket's is touched after this call.
+            onNewReceivedDataLast(std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
         });
         QObject::connect(socket_.get(), &QTcpSocket::bytesWritten, socket_.get(), [this, alive] {
             if (!alive.expired()) onBytesWritten();
@@ -76,7 +81,11 @@ void IoxSocketConnection::connect(Notification done) {
         if (alive.expired() || attempt != attempt_ || connectionState != ConnectionCondition::connecting) return;
         connectFailed("no answer within " + std::to_string(kConnectTimeout / 1000) + " seconds", *sharedDone);
     });
-    socket->connectToHost(QString::fromStdString(ip), static_cast<quint16>(port));
+    // Unbuffered: a request goes to the kernel in the write call and an answer
+    // is read straight from it, without a second copy in the socket's buffers
+    // or a write notifier switched on and off for every request.
+    socket->connectToHost(QString::fromStdString(ip), static_cast<quint16>(port),
+                          QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void IoxSocketConnection::connectFailed(const std::string& reason, const Notification& done) {

@@ -3,6 +3,7 @@
 #include "session/connection.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 class QTcpSocket;
@@ -48,6 +49,9 @@ private:
     std::unique_ptr<Timer> connectTimer_;
     // The chunk handed to the socket and not yet flushed out of it.
     WriteDone pendingWrite_;
+    // Kept between reads: a poll answer of tens of kilobytes arrives many times a
+    // second, and a fresh buffer for each costs more than reading it.
+    std::vector<char> readBuffer_;
     std::unique_ptr<Timer> flushTimer_;
     // Only the newest connect attempt may finish; older ones were abandoned.
     std::uint64_t attempt_ = 0;

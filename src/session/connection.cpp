@@ -461,16 +461,26 @@ bool Connection::interfaceSupported() const {
     return communicationInterface != nullptr && communicationInterface->isSupported();
 }
 
-void Connection::onNewReceivedData(std::string_view bytes) {
-    if (bytes.empty()) return;
+bool Connection::receiveAndSeeIfSettled(std::string_view bytes) {
+    if (bytes.empty()) return false;
     ++nRx;
     const bool wasComplete = messageIsComplete;
     const bool overflowed = answerOverflow_;
     receive(bytes);
     if (!wasComplete) answerGrewAt_ = clock().now();
+    return waiting_ && ((!wasComplete && messageIsComplete) || (!overflowed && answerOverflow_));
+}
+
+void Connection::onNewReceivedData(std::string_view bytes) {
     // The awaited answer has ended (or grown beyond its limit): settle now
     // rather than at a later look.
-    if (waiting_ && ((!wasComplete && messageIsComplete) || (!overflowed && answerOverflow_))) settleLater(waiting_);
+    if (receiveAndSeeIfSettled(bytes)) settleLater(waiting_);
+}
+
+void Connection::onNewReceivedDataLast(std::string_view bytes) {
+    if (!receiveAndSeeIfSettled(bytes)) return;
+    const auto exchange = waiting_;
+    if (checkAnswer(exchange)) armAnswerDeadline(exchange);
 }
 
 void Connection::receive(std::string_view bytes) {

@@ -114,8 +114,13 @@ public:
     // when no exchange is in flight.
     void connectionTask();
 
-    // Every chunk of bytes the link receives, one byte per character.
+    // Every chunk of bytes the link receives, one byte per character. An
+    // answer that ends here is settled on the loop, after the link's call.
     void onNewReceivedData(std::string_view bytes);
+    // The same, for a link that calls it from its own loop handler and touches
+    // nothing of its own afterwards: an answer that ends here is settled in
+    // this call, saving a trip through the loop for every exchange.
+    void onNewReceivedDataLast(std::string_view bytes);
 
     // The token for the next request: "" unless both a password for the device
     // and a challenge from its last answer are known.
@@ -178,6 +183,8 @@ private:
     void awaitAnswer(const std::shared_ptr<Exchange>& exchange);
     void scheduleAnswerCheck(const std::shared_ptr<Exchange>& exchange);
     void settleLater(const std::shared_ptr<Exchange>& exchange);
+    // Takes a chunk of the answer; true when it settles the awaited exchange.
+    bool receiveAndSeeIfSettled(std::string_view bytes);
     // Ends the exchange when its answer is complete, failed or taken over;
     // true while it is still waiting.
     bool checkAnswer(const std::shared_ptr<Exchange>& exchange);

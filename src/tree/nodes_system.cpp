@@ -9,6 +9,7 @@
 #include "tree/secret_nodes.h"
 
 #include <string_view>
+#include <utility>
 
 namespace ferlo {
 
@@ -128,26 +129,29 @@ void NodesSystem::interpretMessage(const std::string& text) {
 }
 
 void NodesSystem::interpretPollAnswer(const std::string& text) {
-    std::vector<PolledRow> rows;
+    // The spare vector's room is reused; a listener that read another answer
+    // from inside this one would find it taken and start an empty one.
+    auto rows = std::move(nextPollRows_);
+    rows.clear();
     rows.reserve(lastPollRows_.size());
     forEachValueRow(text, [&](std::string_view row, std::size_t offset, std::size_t colon) {
         const auto index = rows.size();
-        bool same = false;
-        Node* node = nullptr;
         if (index < lastPollRows_.size()) {
             const auto& before = lastPollRows_[index];
-            same = before.current && std::string_view(lastPoll_).substr(before.offset, before.length) == row;
-            if (same) node = before.node;
+            if (before.current && std::string_view(lastPoll_).substr(before.offset, before.length) == row) {
+                rows.push_back(PolledRow{offset, row.size(), before.node, true, before.repeatMatters});
+                if (!before.node || !before.repeatMatters) return;
+            }
         }
-        if (!same) node = getNodeFromPath(row.substr(0, colon));
-        rows.push_back(PolledRow{offset, row.size(), node, true});
+        if (rows.size() == index) rows.push_back(PolledRow{offset, row.size(), getNodeFromPath(row.substr(0, colon)), true});
+        Node* node = rows.back().node;
         if (!node) return;
         node->pollRow_ = index;
-        if (same && !node->unchangedRowsMatter()) return;
         node->interpretMessage(row.substr(colon + 1));
+        rows[index].repeatMatters = node->unchangedRowsMatter();
     });
-    lastPoll_ = text;
-    lastPollRows_ = std::move(rows);
+    lastPoll_.assign(text);
+    nextPollRows_ = std::exchange(lastPollRows_, std::move(rows));
 }
 
 bool isOnOffEnum(const Node* node) {

@@ -84,9 +84,16 @@ private:
         std::size_t length = 0;
         Node* node = nullptr;  // none: no node has the row's path
         bool current = true;   // false once another answer wrote the node
+        // The node reads this row again even when it is unchanged; told by the
+        // node when the row was last read. An unchanged row that does not
+        // matter is passed over without touching its node at all.
+        bool repeatMatters = false;
     };
     std::string lastPoll_;
     std::vector<PolledRow> lastPollRows_;
+    // The previous rows' vector, kept for its room: a steady poll allocates
+    // nothing.
+    std::vector<PolledRow> nextPollRows_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

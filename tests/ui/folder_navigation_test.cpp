@@ -205,5 +205,41 @@ TEST_F(FolderNavigationTest, AValueChangeTouchesOnlyItsOwnControlSet) {
     EXPECT_EQ(topSet->property("rebuilds").toInt(), topBefore);
 }
 
+// A long folder (90 sections of ten controls) makes only the controls near
+// what the view shows, makes the rest as they scroll into sight and lets go of
+// those left far behind.
+TEST(LongFolderTest, ControlsAreMadeAsTheyScrollIntoSightAndReleasedFarBehind) {
+    UiWorld world;
+    ASSERT_TRUE(world.loaded());
+    world.resize(1280, 800);
+    ASSERT_FALSE(world.connectSimulator("sections:90").empty());
+    const auto control = [&](int section) {
+        return world.item(QStringLiteral("control_root\\app\\s%1\\p1").arg(section));
+    };
+    ASSERT_TRUE(waitFor([&] { return control(1) != nullptr; }, 10000));
+    world.settle(500);
+    EXPECT_EQ(control(90), nullptr);
+    EXPECT_EQ(control(30), nullptr);
+
+    auto* view = world.item("folderView");
+    ASSERT_NE(view, nullptr);
+    // Down to the end in steps, as a wheel would go; the end moves while the
+    // sections on the way are made with their real heights.
+    for (int step = 0; step < 2000; ++step) {
+        const double end = view->property("contentHeight").toDouble() - view->height();
+        const double y = view->property("contentY").toDouble();
+        if (y >= end && control(90) != nullptr) break;
+        view->setProperty("contentY", std::min(y + 200.0, end));
+        world.settle(5);
+    }
+    EXPECT_TRUE(waitFor([&] { return control(90) != nullptr; }, 3000));
+    EXPECT_EQ(control(1), nullptr);
+
+    view->setProperty("contentY", 0.0);
+    EXPECT_TRUE(waitFor([&] { return control(1) != nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return control(90) == nullptr; }, 3000));
+    EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
+}
+
 }  // namespace
 }  // namespace ferlo::testing

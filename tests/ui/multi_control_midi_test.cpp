@@ -200,13 +200,20 @@ TEST_F(MultiControlMidiTest, ARightClickOnACardOpensItsMenu) {
         auto* control = create(c.type, c.path);
         auto* button = UiWorld::find(control, c.menuButton);
         ASSERT_NE(button, nullptr);
-        auto* menu = button->findChild<QObject*>("parameterMenu");
-        ASSERT_NE(menu, nullptr);
+        // The menu is made when it first opens.
+        EXPECT_EQ(button->findChild<QObject*>("parameterMenu"), nullptr);
         auto* title = UiWorld::find(control, "parameterTitle");
         ASSERT_NE(title, nullptr);
         const QPointF at = title->mapToScene(QPointF(4, title->height() / 2));
         QTest::mouseClick(world.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
-        EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 3000));
+        QObject* menu = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                menu = button->findChild<QObject*>("parameterMenu");
+                return menu && menu->property("opened").toBool();
+            },
+            3000));
+        ASSERT_NE(menu, nullptr);
         QTest::keyClick(world.window(), Qt::Key_Escape);
         EXPECT_TRUE(waitFor([&] { return !menu->property("visible").toBool(); }, 3000));
         world.destroyCreated();

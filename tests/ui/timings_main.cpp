@@ -75,6 +75,17 @@ int countControls(QQuickItem* from) {
     return count;
 }
 
+// Marquees whose text is wider than their strip scroll for as long as they are
+// shown, and the window draws every frame meanwhile.
+int runningMarquees(QQuickItem* from) {
+    int count = QString::fromLatin1(from->metaObject()->className()).startsWith("ConditionalMarquee") &&
+                        from->isVisible() && from->property("overflow").toDouble() > 0
+                    ? 1
+                    : 0;
+    for (auto* child : from->childItems()) count += runningMarquees(child);
+    return count;
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -218,13 +229,21 @@ bool shownFigures(const QString& fixture) {
                 countControls(world.window()->contentItem()), residentMegabytes());
 
     if (fixture == QLatin1String("amp")) {
+        int frames = 0;
+        const auto counted =
+            QObject::connect(world.window(), &QQuickWindow::frameSwapped, world.window(), [&] { ++frames; },
+                             Qt::DirectConnection);
         const double before = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         world.settle(20000);
         const double share = (threadCpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
-        std::printf("idle: the main thread used %.2f %% of a core over %.0f s with the amp shown\n", share * 100.0,
-                    static_cast<double>(wall.elapsed()) / 1000.0);
+        QObject::disconnect(counted);
+        std::printf(
+            "idle: the main thread used %.2f %% of a core over %.0f s with the amp shown; %d frames drawn, %d "
+            "scrolling marquees\n",
+            share * 100.0, static_cast<double>(wall.elapsed()) / 1000.0, frames,
+            runningMarquees(world.window()->contentItem()));
         return true;
     }
 

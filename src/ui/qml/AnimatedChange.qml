@@ -15,9 +15,15 @@ Item {
     height: implicitHeight
     opacity: shown ? 1 : 0
 
-    Behavior on implicitWidth { NumberAnimation { duration: 167; easing.type: Easing.InOutQuad } }
-    Behavior on implicitHeight { NumberAnimation { duration: 167; easing.type: Easing.InOutQuad } }
-    Behavior on opacity { NumberAnimation { duration: 167 } }
+    // What is shown from the start is there at once; later changes animate. A
+    // view of ninety sections would otherwise open with ninety animations,
+    // its layout moving for their length.
+    property bool settled: false
+    Component.onCompleted: Qt.callLater(() => { if (change) change.settled = true })
+
+    Behavior on implicitWidth { enabled: change.settled; NumberAnimation { duration: 167; easing.type: Easing.InOutQuad } }
+    Behavior on implicitHeight { enabled: change.settled; NumberAnimation { duration: 167; easing.type: Easing.InOutQuad } }
+    Behavior on opacity { enabled: change.settled; NumberAnimation { duration: 167 } }
 
     Loader {
         id: loader

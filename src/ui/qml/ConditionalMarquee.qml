@@ -29,27 +29,33 @@ Item {
         onTriggered: marquee.started = true
     }
 
-    SequentialAnimation {
-        running: marquee.started && marquee.visible && marquee.overflow > 0
-        loops: Animation.Infinite
-        onRunningChanged: if (!running) marquee.offset = 0
+    // The strip moves in whole pixels on a timer rather than on every frame:
+    // a long name in view would otherwise have the window drawn sixty times a
+    // second for as long as it is shown, and most of those frames would move
+    // it by a fraction of a pixel.
+    readonly property bool scrolling: started && visible && overflow > 0
+    property double cycleStart: 0
+    onScrollingChanged: {
+        offset = 0
+        cycleStart = Date.now()
+    }
 
-        PauseAnimation { duration: 400 }
-        NumberAnimation {
-            target: marquee
-            property: "offset"
-            from: 0
-            to: marquee.overflow
-            duration: 2000
-            easing.type: Easing.Linear
-        }
-        PauseAnimation { duration: 400 }
-        NumberAnimation {
-            target: marquee
-            property: "offset"
-            to: 0
-            duration: 400
-            easing.type: Easing.Linear
-        }
+    // Where the strip is `t` ms into a cycle of 3.2 s.
+    function offsetAt(t) {
+        if (t < 400)
+            return 0
+        if (t < 2400)
+            return overflow * (t - 400) / 2000
+        if (t < 2800)
+            return overflow
+        return overflow * (1 - (t - 2800) / 400)
+    }
+
+    Timer {
+        // One pixel per step on the way back, the fastest part.
+        interval: Math.max(16, Math.min(100, 400 / Math.max(1, marquee.overflow)))
+        repeat: true
+        running: marquee.scrolling
+        onTriggered: marquee.offset = Math.round(marquee.offsetAt((Date.now() - marquee.cycleStart) % 3200))
     }
 }

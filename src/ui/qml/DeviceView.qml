@@ -74,6 +74,7 @@ Item {
                     physicalId: view.physicalId
                     folderPath: view.rootFolderPath
                     scheme: view.scheme
+                    viewport: folderView
                 }
             }
 

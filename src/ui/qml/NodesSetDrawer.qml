@@ -14,9 +14,61 @@ Item {
     property string startPath
     property string endPath
     readonly property alias rebuilds: controlSet.rebuilds
+    // The scrolling view the set is shown in, if any. A set far from its
+    // visible area makes no controls and holds their place with the height
+    // they had, or an estimate before they were first made: a device of a
+    // thousand controls costs what the screen shows, not what it holds.
+    property Item viewport: null
+    property bool made: viewport === null
+    property real madeHeight: -1
+    // Decided only once the view has been laid out: before, every set seems
+    // to be at the top.
+    property bool placed: false
 
-    implicitHeight: flow.implicitHeight
-    Behavior on implicitHeight { NumberAnimation { duration: 167; easing.type: Easing.InOutQuad } }
+    // How far the set is from the visible area, in pixels (0: inside it);
+    // it follows the view's scrolling and whatever moves the set in it.
+    readonly property real distance: {
+        if (!viewport || !placed)
+            return 0
+        const watched = [viewport.contentY, viewport.height, viewport.contentHeight, set.y, set.height]
+        const top = set.mapToItem(viewport.contentItem, 0, 0).y
+        return Math.max(0, top - (viewport.contentY + viewport.height), viewport.contentY - (top + set.height))
+    }
+    // After the change has gone round: making or releasing moves the set's height.
+    onDistanceChanged: Qt.callLater(() => { if (set) set.updateMade() })
+    function updateMade() {
+        if (!viewport || !placed)
+            return
+        if (!made && distance <= viewport.height / 4) {
+            made = true
+        } else if (made && distance > 3 * viewport.height) {
+            madeHeight = flow.implicitHeight
+            made = false
+        }
+    }
+    Connections {
+        target: set.viewport && !set.placed ? set.Window.window : null
+        function onFrameSwapped() {
+            set.placed = true
+            set.updateMade()
+        }
+    }
+
+    readonly property int columns: Math.max(1, Math.floor((width + flow.spacing) / (288 + flow.spacing)))
+    readonly property real estimatedHeight:
+        Math.ceil(controlSet.controls.length / columns) * (kEstimatedCardHeight + flow.spacing) - flow.spacing
+    readonly property real kEstimatedCardHeight: 84
+
+    implicitHeight: made ? flow.implicitHeight : Math.max(0, madeHeight >= 0 ? madeHeight : estimatedHeight)
+    // The first height is there at once (see AnimatedChange). In a scrolling
+    // view the set's height stays unanimated: the place held for controls not
+    // made gives way to them at once, and the controls animate their own size.
+    property bool settled: false
+    Component.onCompleted: Qt.callLater(() => { if (set) set.settled = true })
+    Behavior on implicitHeight {
+        enabled: set.settled && set.viewport === null
+        NumberAnimation { duration: 167; easing.type: Easing.InOutQuad }
+    }
     clip: true
 
     ControlSetModel {
@@ -39,7 +91,7 @@ Item {
         spacing: 8
 
         Repeater {
-            model: controlSet.controls
+            model: set.made ? controlSet.controls : []
 
             WidgetDisabler {
                 id: disabler

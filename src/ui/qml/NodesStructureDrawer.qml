@@ -15,6 +15,9 @@ ColumnLayout {
     property string startPath
     property string endPath
     property var scheme: Theme.scheme
+    // The scrolling view this layout is shown in, if any: runs of controls far
+    // from its visible area are not made (see NodesSetDrawer).
+    property Item viewport: null
 
     spacing: 4
 
@@ -51,7 +54,7 @@ ColumnLayout {
                     properties: ({
                         physicalId: structure.physicalId, folderPath: part.modelData.folder,
                         level: part.modelData.level, startPath: part.modelData.start,
-                        endPath: part.modelData.end, scheme: structure.scheme
+                        endPath: part.modelData.end, scheme: structure.scheme, viewport: structure.viewport
                     })
                     Component.onCompleted: load("NodesStructureDrawer.qml")
                 }
@@ -93,7 +96,10 @@ ColumnLayout {
                     }
                     BoundLoader {
                         Layout.fillWidth: true
-                        properties: ({physicalId: structure.physicalId, level: 0, scheme: structure.scheme})
+                        properties: ({
+                            physicalId: structure.physicalId, level: 0, scheme: structure.scheme,
+                            viewport: structure.viewport
+                        })
                         // Made afresh for another selected tab.
                         property string folder: layout.contentFolder
                         onFolderChanged: load("NodesStructureDrawer.qml", {folderPath: folder})
@@ -107,6 +113,7 @@ ColumnLayout {
                 VFolder {
                     physicalId: structure.physicalId
                     path: part.modelData.folder
+                    viewport: structure.viewport
                 }
             }
 
@@ -117,6 +124,7 @@ ColumnLayout {
                     folderPath: part.modelData.folder
                     startPath: part.modelData.start
                     endPath: part.modelData.end
+                    viewport: structure.viewport
                 }
             }
         }

@@ -17,10 +17,16 @@ IconButton {
     signal chosen(string key)
 
     iconName: "more_vert"
-    onClicked: menu.open()
+    onClicked: openMenu()
 
-    // A right-click anywhere on the card opens the same menu.
+    // Also for a right-click anywhere on the card. The menu is made at its
+    // first opening, and what it holds at the end only while it is open: a
+    // device view has hundreds of these buttons and few menus are ever opened.
+    property Menu menu: null
+
     function openMenu() {
+        if (!menu)
+            menu = menuComponent.createObject(button)
         menu.open()
     }
 
@@ -36,36 +42,42 @@ IconButton {
         color: button.scheme.primary
     }
 
-    Menu {
-        id: menu
-        objectName: "parameterMenu"
-        y: button.height
-        // Wide enough for a panel at the end (the link editor is 280 wide).
-        width: Math.max(260, extraLoader.item ? extraLoader.item.implicitWidth + leftPadding + rightPadding : 0)
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            objectName: "parameterMenu"
+            property bool extraWanted: false
+            onAboutToShow: extraWanted = true
+            onClosed: extraWanted = false
+            y: button.height
+            // Wide enough for a panel at the end (the link editor is 280 wide).
+            width: Math.max(260, extraLoader.item ? extraLoader.item.implicitWidth + leftPadding + rightPadding : 0)
 
-        Repeater {
-            model: button.entries
-            MenuItem {
-                required property var modelData
-                objectName: "menuEntry_" + modelData.key
-                enabled: modelData.enabled !== false
-                contentItem: MenuActionElement {
-                    label: modelData.label
-                    icon: modelData.icon
-                    active: modelData.enabled !== false
-                    scheme: button.scheme
-                    colour: modelData.highlighted === true ? button.scheme.primary : button.scheme.onSurface
+            Repeater {
+                model: button.entries
+                MenuItem {
+                    required property var modelData
+                    objectName: "menuEntry_" + modelData.key
+                    enabled: modelData.enabled !== false
+                    contentItem: MenuActionElement {
+                        label: modelData.label
+                        icon: modelData.icon
+                        active: modelData.enabled !== false
+                        scheme: button.scheme
+                        colour: modelData.highlighted === true ? button.scheme.primary : button.scheme.onSurface
+                    }
+                    onTriggered: button.chosen(modelData.key)
                 }
-                onTriggered: button.chosen(modelData.key)
             }
-        }
 
-        Loader {
-            id: extraLoader
-            active: button.extra !== null
-            sourceComponent: button.extra
-            // A panel that can close the menu says so with `closeRequested`.
-            onLoaded: if (item.closeRequested) item.closeRequested.connect(menu.close)
+            Loader {
+                id: extraLoader
+                active: button.extra !== null && menu.extraWanted
+                sourceComponent: button.extra
+                // A panel that can close the menu says so with `closeRequested`.
+                onLoaded: if (item.closeRequested) item.closeRequested.connect(menu.close)
+            }
         }
     }
 }

@@ -14,6 +14,8 @@ ColumnLayout {
     property string path
     // Children of the creator's own in place of the section's layout.
     property Component ownContent
+    // The scrolling view the section is shown in, if any.
+    property Item viewport: null
 
     SectionModel {
         id: model
@@ -97,7 +99,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     properties: section.ownContent ? ({}) : ({
                         physicalId: section.physicalId, folderPath: section.path, level: 0,
-                        scheme: section.scheme
+                        scheme: section.scheme, viewport: section.viewport
                     })
                     Component.onCompleted: {
                         if (section.ownContent)
