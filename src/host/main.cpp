@@ -3,6 +3,7 @@
 
 #include "app/ferlo_application.h"
 #include "host/windows_host.h"
+#include "ui/graphics_setup.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     ferlo::windows_host::attachConsole();
     const ferlo::windows_host::ComApartment com;
 
+    ferlo::setUpGraphics();
     QGuiApplication::setApplicationName(QStringLiteral("Ferlo-Control"));
     QGuiApplication::setOrganizationName(QStringLiteral("Ferlo"));
     QGuiApplication application(argc, argv);  // Qt hands the arguments on as UTF-8 itself

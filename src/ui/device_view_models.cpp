@@ -34,21 +34,22 @@ QString HeaderModel::subtitle() const {
 
 namespace {
 
-QVariantMap groupMap(const MeterGroup& group) {
-    QVariantList meters;
-    for (std::size_t i = 0; i < group.meters.size(); ++i) {
-        meters.push_back(QVariantMap{{"path", QString::fromStdString(group.meters[i].path)},
-                                     {"fraction", group.barFractions[i]}});
-    }
-    return {{"meters", meters},
+QVariantMap groupShape(const MeterGroup& group) {
+    return {{"count", static_cast<int>(group.meters.size())},
             {"markMinus12", group.markMinus12},
             {"markMinus3", group.markMinus3},
             {"clipping", group.clipping}};
 }
 
+QList<qreal> groupFractions(const MeterGroup& group) {
+    return {group.barFractions.begin(), group.barFractions.end()};
+}
+
 }  // namespace
 
-MetersModel::MetersModel(QObject* parent) : NodeControlModel(parent) {}
+MetersModel::MetersModel(QObject* parent) : NodeControlModel(parent) {
+    connect(this, &MetersModel::changed, this, &MetersModel::readMeters);
+}
 
 // The accepted meters, looked up again whenever the device set changes (a
 // re-browse may bring other meters).
@@ -61,18 +62,23 @@ std::vector<std::string> MetersModel::watchedPaths() const {
     return paths;
 }
 
-QVariantMap MetersModel::inputs() const {
-    if (!hasContext()) return {};
-    return groupMap(metersLayoutOf(devices(), id()).inputs);
-}
-
-QVariantMap MetersModel::outputs() const {
-    if (!hasContext()) return {};
-    return groupMap(metersLayoutOf(devices(), id()).outputs);
-}
-
-bool MetersModel::empty() const {
-    return !hasContext() || metersLayoutOf(devices(), id()).empty();
+void MetersModel::readMeters() {
+    const auto layout = hasContext() ? metersLayoutOf(devices(), id()) : MetersLayout{};
+    auto inputs = groupShape(layout.inputs);
+    auto outputs = groupShape(layout.outputs);
+    if (inputs != inputs_ || outputs != outputs_ || layout.empty() != empty_) {
+        inputs_ = std::move(inputs);
+        outputs_ = std::move(outputs);
+        empty_ = layout.empty();
+        emit layoutChanged();
+    }
+    auto inputFractions = groupFractions(layout.inputs);
+    auto outputFractions = groupFractions(layout.outputs);
+    if (inputFractions != inputFractions_ || outputFractions != outputFractions_) {
+        inputFractions_ = std::move(inputFractions);
+        outputFractions_ = std::move(outputFractions);
+        emit levelsChanged();
+    }
 }
 
 qreal MetersModel::barLength(qreal fraction, qreal width) const { return meterBarLength(fraction, width); }

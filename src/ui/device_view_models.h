@@ -25,24 +25,45 @@ protected:
 };
 
 // The level meters strip: input and output groups with their bars and marks.
+// The levels move with every poll while the rest stays, so they come apart:
+// a group's shape (bar count, marks, clip flag) notifies `layoutChanged`, its
+// bar fractions `levelsChanged`, and neither is sent when nothing moved.
 class MetersModel : public NodeControlModel {
     Q_OBJECT
     QML_ELEMENT
-    // {meters: [{path, fraction}], markMinus12, markMinus3, clipping}
-    Q_PROPERTY(QVariantMap inputs READ inputs NOTIFY changed)
-    Q_PROPERTY(QVariantMap outputs READ outputs NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    // {count, markMinus12, markMinus3, clipping}
+    Q_PROPERTY(QVariantMap inputs READ inputs NOTIFY layoutChanged)
+    Q_PROPERTY(QVariantMap outputs READ outputs NOTIFY layoutChanged)
+    // Of each bar's area, before the 4-pixel minimum; in group order.
+    Q_PROPERTY(QList<qreal> inputFractions READ inputFractions NOTIFY levelsChanged)
+    Q_PROPERTY(QList<qreal> outputFractions READ outputFractions NOTIFY levelsChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY layoutChanged)
 
 public:
     explicit MetersModel(QObject* parent = nullptr);
-    QVariantMap inputs() const;
-    QVariantMap outputs() const;
-    bool empty() const;
+    QVariantMap inputs() const { return inputs_; }
+    QVariantMap outputs() const { return outputs_; }
+    QList<qreal> inputFractions() const { return inputFractions_; }
+    QList<qreal> outputFractions() const { return outputFractions_; }
+    bool empty() const { return empty_; }
     // The bar length on an area of the given width, never shorter than 4.
     Q_INVOKABLE qreal barLength(qreal fraction, qreal width) const;
 
+signals:
+    void layoutChanged();
+    void levelsChanged();
+
 protected:
     std::vector<std::string> watchedPaths() const override;
+
+private:
+    void readMeters();
+
+    QVariantMap inputs_;
+    QVariantMap outputs_;
+    QList<qreal> inputFractions_;
+    QList<qreal> outputFractions_;
+    bool empty_ = true;
 };
 
 // The device logo: the address from the tree or the stored browse response.

@@ -31,21 +31,19 @@ void SecondaryScreenDeviceHandler::check() {
     if (guard_ && guard_->check()) emit closeAllRequested();
 }
 
-ScreensSupport::ScreensSupport(QObject* parent) : QObject(parent), context_(UiContext::current()) {}
+ScreensSupport::ScreensSupport(QObject* parent)
+    : QObject(parent), context_(UiContext::current()), texts_(new QQmlPropertyMap(this)) {
+    for (const auto& [key, text] : lookupAppLocalizations("en")->texts()) {
+        texts_->insert(QString::fromStdString(key), QString::fromStdString(text));
+    }
+    texts_->freeze();
+}
 
 bool ScreensSupport::mayOpenSecondaryScreen(const QString& physicalID) const {
     if (!context_ || secondaryScreenMayOpen(context_->core().connectionSet(), physicalID.toStdString())) return true;
     appDebugPrint("SecondaryScreenContainer: will not open secondaryScreen because communication is not secure.", true,
                   true);
     return false;
-}
-
-QVariantMap ScreensSupport::texts() const {
-    QVariantMap map;
-    for (const auto& [key, text] : lookupAppLocalizations("en")->texts()) {
-        map.insert(QString::fromStdString(key), QString::fromStdString(text));
-    }
-    return map;
 }
 
 // --- The program-change screen's opener.

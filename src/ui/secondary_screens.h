@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QQmlPropertyMap>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,7 +50,9 @@ class ScreensSupport : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Screens)
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // An object, not a map: a binding reads one text as a property, where a
+    // map would be copied into a script object whole at every evaluation.
+    Q_PROPERTY(QQmlPropertyMap* texts READ texts CONSTANT)
 
 public:
     explicit ScreensSupport(QObject* parent = nullptr);
@@ -57,10 +60,11 @@ public:
     // False (and the refusal logged) for a device whose session is not secure.
     Q_INVOKABLE bool mayOpenSecondaryScreen(const QString& physicalID) const;
     // The English catalogue: every fixed screen text by key.
-    QVariantMap texts() const;
+    QQmlPropertyMap* texts() const { return texts_; }
 
 private:
     UiContext* context_;
+    QQmlPropertyMap* texts_;
 };
 
 // --- The program-change screen's opener.

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -478,7 +480,8 @@ TEST_F(CommonControlsTest, OperationIndicatorRingFollowsActivity) {
 
 // --- Node helpers
 
-// A red card over white: greyed, it shows 0.75 x luminance + 0.25 x white.
+// A red card over white: greyed, it shows 0.75 x luminance + 0.25 x white;
+// under the software renderer, which runs no shaders, half red and half white.
 constexpr int kRed = 208, kGreen = 48, kBlue = 32;
 
 TEST_F(CommonControlsTest, WidgetDisablerGreysAControlWhoseOnOffEnablerIsOffAndLetsInputThrough) {
@@ -487,6 +490,8 @@ TEST_F(CommonControlsTest, WidgetDisablerGreysAControlWhoseOnOffEnablerIsOffAndL
     ASSERT_NE(device, nullptr);
     const double luminance = 0.2126 * kRed + 0.7152 * kGreen + 0.0722 * kBlue;
     const int greyed = static_cast<int>(0.75 * luminance + 0.25 * 255 + 0.5);
+    const auto faded = [](int channel) { return static_cast<int>(0.5 * channel + 0.5 * 255 + 0.5); };
+    const bool shaders = world.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
 
     struct Case {
         const char* path;  // the compressor is off in the fixture, the gate on
@@ -527,8 +532,10 @@ TEST_F(CommonControlsTest, WidgetDisablerGreysAControlWhoseOnOffEnablerIsOffAndL
         auto* card = world.item("disabledCard");
         ASSERT_NE(card, nullptr);
         const QColor pixel = pixelAtCentre(card);
-        if (c.grey) {
+        if (c.grey && shaders) {
             EXPECT_TRUE(near(pixel, greyed, greyed, greyed, 3)) << describe(pixel) << " wanted grey " << greyed;
+        } else if (c.grey) {
+            EXPECT_TRUE(near(pixel, faded(kRed), faded(kGreen), faded(kBlue), 3)) << describe(pixel) << " wanted faded";
         } else {
             EXPECT_TRUE(near(pixel, kRed, kGreen, kBlue, 2)) << describe(pixel);
         }

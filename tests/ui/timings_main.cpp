@@ -14,13 +14,15 @@
 //   scroll:  that long view scrolled from top to bottom, 48 px every 16 ms:
 //            the intervals between the frames drawn meanwhile;
 //   idle:    the main thread's share of a core over 20 s with the amp shown
-//            and idle (only the meters and the poll move).
+//            and idle (only the meters and the poll move), and the whole
+//            process's (which adds the render thread's drawing).
 //
 // The memory figures come from child processes of this program
-// (`ferlo-ui-timings --shown FIXTURE`), so that one view's memory does not
-// count in the other's.
+// (`ferlo-ui-timings --shown FIXTURE [SIMULATOR OPTIONS]`), so that one view's
+// memory does not count in the other's.
 
 #include "session/application_core.h"
+#include "ui/graphics_setup.h"
 #include "session/connections_set.h"
 #include "ui_world.h"
 
@@ -205,9 +207,9 @@ long residentMegabytes() {
     return -1;
 }
 
-double threadCpuSeconds() {
+double cpuSeconds(int who) {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -215,10 +217,10 @@ double threadCpuSeconds() {
 // Connects FIXTURE, waits until its view has settled, and prints the process's
 // resident memory; for the long device also scrolls it; for the amp also
 // measures the idle main thread.
-bool shownFigures(const QString& fixture) {
+bool shownFigures(const QString& fixture, const QStringList& simulatorOptions) {
     UiWorld world;
     world.resize(1280, 800);
-    const auto id = world.connectSimulator(fixture);
+    const auto id = world.connectSimulator(fixture, {}, simulatorOptions);
     if (id.empty()) {
         std::fprintf(stderr, "ferlo-ui-timings: %s did not connect\n", qPrintable(fixture));
         return false;
@@ -233,16 +235,19 @@ bool shownFigures(const QString& fixture) {
         const auto counted =
             QObject::connect(world.window(), &QQuickWindow::frameSwapped, world.window(), [&] { ++frames; },
                              Qt::DirectConnection);
-        const double before = threadCpuSeconds();
+        const double before = cpuSeconds(RUSAGE_THREAD);
+        const double processBefore = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer wall;
         wall.start();
         world.settle(20000);
-        const double share = (threadCpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
+        const double share = (cpuSeconds(RUSAGE_THREAD) - before) / seconds;
+        const double processShare = (cpuSeconds(RUSAGE_SELF) - processBefore) / seconds;
         QObject::disconnect(counted);
         std::printf(
-            "idle: the main thread used %.2f %% of a core over %.0f s with the amp shown; %d frames drawn, %d "
-            "scrolling marquees\n",
-            share * 100.0, static_cast<double>(wall.elapsed()) / 1000.0, frames,
+            "idle: the main thread used %.2f %% of a core over %.0f s with the amp shown (the whole process %.2f %%, "
+            "drawing included); %d frames drawn, %d scrolling marquees\n",
+            share * 100.0, seconds, processShare * 100.0, frames,
             runningMarquees(world.window()->contentItem()));
         return true;
     }
@@ -296,10 +301,15 @@ bool inChildProcess(const QString& fixture) {
 
 int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const auto graphics = ferlo::setUpGraphics();  // as the program draws on this machine
     QGuiApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the children's lines come in between
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("--shown")) return shownFigures(arguments[2]) ? 0 : 1;
+    // --shown FIXTURE [SIMULATOR OPTIONS...], e.g. --shown amp --live-interval 3600000 for still meters.
+    if (arguments.size() >= 3 && arguments[1] == QLatin1String("--shown"))
+        return shownFigures(arguments[2], arguments.mid(3)) ? 0 : 1;
+    std::printf("drawing: %s\n", graphics.softwareSceneGraph ? "Qt Quick's software renderer (no GPU found)"
+                                                              : "Qt Quick's default (OpenGL or the platform's API)");
     const bool ok = layoutTiming() && dragTiming() && inChildProcess(QStringLiteral("amp")) &&
                     inChildProcess(QStringLiteral("sections:90"));
     return ok ? 0 : 1;

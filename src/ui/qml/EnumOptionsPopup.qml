@@ -5,7 +5,10 @@ import Ferlo
 // The list of an enumeration's options, the shown one marked; a tap on a row
 // reports it through `picked(option)` and closes the list. From the keyboard
 // the arrows move a mark and Space or Enter picks the marked row; Escape
-// closes. Focus goes back to `returnFocus` when one is given.
+// closes. Focus goes back to `returnFocus` when one is given. Bind `options`
+// behind `wanted` (`options: popup.wanted ? model.options : []`): the list is
+// made again whenever the control's model changes, and only an open popup
+// shows it.
 Popup {
     id: popup
     objectName: "enumOptionsPopup"
@@ -14,6 +17,9 @@ Popup {
     property string selected
     property var scheme: Theme.scheme
     property Item returnFocus: null
+    // From just before the popup shows until it has closed.
+    property bool wanted: false
+    onAboutToShow: wanted = true
 
     signal picked(string option)
 
@@ -82,6 +88,7 @@ Popup {
         list.forceActiveFocus()
     }
     onClosed: {
+        wanted = false
         if (returnFocus)
             returnFocus.forceActiveFocus()
         returnFocus = null

@@ -96,7 +96,7 @@ Item {
                     id: optionsPopup
                     y: box.height
                     scheme: theme.scheme
-                    options: model.options
+                    options: wanted ? model.options : []
                     selected: model.value
                     onPicked: option => model.select(option)
                 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 import Ferlo
 
 // One tab of a tab strip: an icon box in a chain (icon style) or a rounded
@@ -74,19 +74,16 @@ Item {
                                 : Qt.rgba(tab.scheme.onSurface.r, tab.scheme.onSurface.g, tab.scheme.onSurface.b, 12 / 255)
                 Behavior on color { ColorAnimation { duration: 333 } }
 
-                Image {
+                // Tinted when the image is loaded or the colour changes, on the
+                // CPU: no shader, so it draws with every renderer.
+                ColorImage {
                     id: glyph
+                    objectName: "tabGlyph"
                     anchors.centerIn: parent
                     width: 26
                     height: 26
                     source: model.icon
                     sourceSize: Qt.size(52, 52)
-                    visible: false
-                }
-                ColorOverlay {
-                    anchors.fill: glyph
-                    source: glyph
-                    cached: false
                     color: model.on ? tab.scheme.onPrimary : tab.scheme.onSurfaceVariant
                 }
 

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Ferlo
 
 // A device's logo in a circle: the packaged logo until (and unless) the
-// device's own image has been fetched.
+// device's own image has been fetched. Qt Quick's software renderer runs no
+// shaders: there the logo stays square inside its ring.
 Item {
     id: logo
 
@@ -24,7 +25,7 @@ Item {
     Item {
         id: face
         anchors.fill: parent
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: face.width

@@ -7,15 +7,17 @@ Rectangle {
     id: part
 
     property string label
+    // {count, markMinus12, markMinus3, clipping}
     property var group: ({})
+    property list<real> fractions
     property var model
     property var scheme: Theme.scheme
     property bool ruleBefore: false
 
     readonly property bool clipping: group.clipping === true
-    readonly property var bars: group.meters !== undefined ? group.meters : []
+    readonly property int count: group.count !== undefined ? group.count : 0
 
-    implicitHeight: Math.max(20, bars.length * 6 + 9)
+    implicitHeight: Math.max(20, count * 6 + 9)
     color: clipping ? scheme.errorContainer : "transparent"
     Behavior on color { ColorAnimation { duration: 333 } }
 
@@ -78,13 +80,13 @@ Rectangle {
 
             // By count, so a bar lives on while its level changes and can animate.
             Repeater {
-                model: part.bars.length
+                model: part.count
                 Rectangle {
                     required property int index
                     objectName: "meterBar"
                     height: 3
-                    width: part.model && index < part.bars.length
-                           ? part.model.barLength(part.bars[index].fraction, barArea.width) : 4
+                    width: part.model && index < part.fractions.length
+                           ? part.model.barLength(part.fractions[index], barArea.width) : 4
                     radius: 1.5
                     color: part.clipping ? part.scheme.onErrorContainer : part.scheme.primary
                     Behavior on width { NumberAnimation { duration: 333 } }

@@ -19,8 +19,8 @@ Item {
         physicalId: strip.physicalId
     }
 
-    readonly property bool hasInputs: !meters.empty && meters.inputs.meters.length > 0
-    readonly property bool hasOutputs: !meters.empty && meters.outputs.meters.length > 0
+    readonly property bool hasInputs: !meters.empty && meters.inputs.count > 0
+    readonly property bool hasOutputs: !meters.empty && meters.outputs.count > 0
 
     visible: hasInputs || hasOutputs
     implicitHeight: visible ? Math.max(inputPart.implicitHeight, outputPart.implicitHeight) + 2 : 0
@@ -42,6 +42,7 @@ Item {
             Layout.preferredWidth: strip.hasOutputs ? strip.width / 2 : strip.width
             label: Screens.texts.metersIn
             group: meters.inputs
+            fractions: meters.inputFractions
             model: meters
             scheme: strip.scheme
             ruleBefore: false
@@ -55,6 +56,7 @@ Item {
             Layout.fillWidth: true
             label: Screens.texts.metersOut
             group: meters.outputs
+            fractions: meters.outputFractions
             model: meters
             scheme: strip.scheme
             ruleBefore: true

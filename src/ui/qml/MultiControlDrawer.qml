@@ -163,7 +163,7 @@ Item {
                             objectName: "multiControlSourcesPopup"
                             y: face.height
                             scheme: theme.scheme
-                            options: control.sources
+                            options: wanted ? control.sources : []
                             selected: control.source
                             onPicked: option => control.selectSource(option)
                         }
@@ -266,7 +266,7 @@ Item {
         ParameterMenuButton {
             objectName: "multiControlMenuButton"
             scheme: theme.scheme
-            entries: control.menuEntries
+            entries: menuWanted ? control.menuEntries : []
             onChosen: key => control.choose(key)
         }
     }

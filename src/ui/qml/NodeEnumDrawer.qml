@@ -141,7 +141,7 @@ Item {
                     id: optionsPopup
                     y: face.height
                     scheme: theme.scheme
-                    options: model.options
+                    options: wanted ? model.options : []
                     selected: model.value
                     onPicked: option => model.select(option)
                 }
@@ -162,7 +162,7 @@ Item {
         id: menuButton
         ParameterMenuButton {
             scheme: theme.scheme
-            entries: model.menuEntries
+            entries: menuWanted ? model.menuEntries : []
             dot: model.dot
             onChosen: key => model.choose(key)
         }

@@ -187,7 +187,7 @@ Item {
         id: menuButton
         ParameterMenuButton {
             scheme: theme.scheme
-            entries: model.menuEntries
+            entries: menuWanted ? model.menuEntries : []
             dot: model.dot
             extra: model.linkable ? linkPanel : null
             onChosen: key => model.choose(key)

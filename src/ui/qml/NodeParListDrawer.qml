@@ -85,7 +85,7 @@ Item {
                         id: menuComponent
                         ParameterMenuButton {
                             scheme: theme.scheme
-                            entries: control.menuEntries
+                            entries: menuWanted ? control.menuEntries : []
                             onChosen: key => control.choose(key)
                         }
                     }

@@ -136,7 +136,7 @@ Item {
                         ParameterMenuButton {
                             visible: control.moreShown
                             scheme: card.scheme
-                            entries: control.menuEntries
+                            entries: menuWanted ? control.menuEntries : []
                             onChosen: key => control.choose(key)
                         }
 

@@ -56,7 +56,7 @@ Item {
                     menu: Component {
                         ParameterMenuButton {
                             scheme: root.cardScheme
-                            entries: control.menuEntries
+                            entries: menuWanted ? control.menuEntries : []
                             onChosen: key => control.choose(key)
                         }
                     }

@@ -4,7 +4,10 @@ import Ferlo
 
 // The "more" button of a parameter card and its menu. Entries are
 // [{label, key, icon, enabled}]; `chosen(key)` reports the choice. A small dot
-// marks a value that differs from its default.
+// marks a value that differs from its default. Bind `entries` behind
+// `menuWanted` (`entries: menuWanted ? model.menuEntries : []`): a card's
+// entries are made again whenever its value moves, and only an open menu
+// needs them.
 IconButton {
     id: button
     objectName: "parameterMenuButton"
@@ -23,8 +26,11 @@ IconButton {
     // first opening, and what it holds at the end only while it is open: a
     // device view has hundreds of these buttons and few menus are ever opened.
     property Menu menu: null
+    // From the moment the menu is asked for until it has closed.
+    property bool menuWanted: false
 
     function openMenu() {
+        menuWanted = true
         if (!menu)
             menu = menuComponent.createObject(button)
         menu.open()
@@ -49,7 +55,10 @@ IconButton {
             objectName: "parameterMenu"
             property bool extraWanted: false
             onAboutToShow: extraWanted = true
-            onClosed: extraWanted = false
+            onClosed: {
+                extraWanted = false
+                button.menuWanted = false
+            }
             y: button.height
             // Wide enough for a panel at the end (the link editor is 280 wide).
             width: Math.max(260, extraLoader.item ? extraLoader.item.implicitWidth + leftPadding + rightPadding : 0)

@@ -3,7 +3,8 @@ import Ferlo
 
 // Greys its content while one of the control's enabling on/off nodes is off:
 // drawn at 75 % opacity in shades of grey, fading between the looks in 333 ms.
-// Only the look changes: the content still takes input.
+// Only the look changes: the content still takes input. Qt Quick's software
+// renderer runs no shaders: there the content is only faded, to half.
 Item {
     id: disabler
 
@@ -32,8 +33,9 @@ Item {
 
         anchors.fill: parent
         sourceComponent: disabler.content
-        opacity: 1 - 0.25 * grey
-        layer.enabled: grey > 0
+        readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software
+        opacity: 1 - (shaders ? 0.25 : 0.5) * grey
+        layer.enabled: shaders && grey > 0
         layer.effect: ShaderEffect {
             property real amount: look.grey
             fragmentShader: "qrc:/shaders/greyscale.frag.qsb"
