@@ -5,11 +5,14 @@
 #include "session/application_core.h"
 #include "tree/node_float.h"
 #include "tree/node_item.h"
+#include "tree/nodes_system.h"
+#include "ui/rules/meters_layout.h"
 #include "ui_world.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ferlo::testing {
 namespace {
@@ -87,6 +91,39 @@ TEST_F(MainWindowTest, TappingADeviceConnectsItAndShowsItsHeader) {
     EXPECT_NE(world.item("inputMeters"), nullptr);
     EXPECT_NE(world.item("outputMeters"), nullptr);
     EXPECT_EQ(world.item("passwordPopup"), nullptr);
+}
+
+// A new level moves its bar from where it was to the new length over a third
+// of a second: not at once, and not left behind.
+TEST_F(MainWindowTest, AMeterBarMovesToANewLevelInAThirdOfASecond) {
+    // The simulator's levels stay still: only the test moves one.
+    const auto id = world.connectSimulator("amp", {}, {"--live-interval", "3600000"});
+    ASSERT_FALSE(id.empty());
+    QQuickItem* inputs = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (inputs = world.item("inputMeters")) != nullptr; }, 10000));
+    world.settle(600);
+    auto* bar = UiWorld::find(inputs, "meterBar");  // the first input, "In L"
+    ASSERT_NE(bar, nullptr);
+    const double area = bar->parentItem()->width();
+    const double before = bar->width();
+    EXPECT_NEAR(before, meterBarLength(meterFraction(-24.3, -60, 0), area), 0.5);  // the fixture's level
+
+    // A new level as a poll brings it; the poll itself is held for two seconds
+    // (once the one in flight, if any, is in), or it would bring the
+    // simulator's level back.
+    auto& devices = world.core().connectionSet();
+    devices.requestPriority(id);
+    world.settle(200);
+    devices.getDevice(id)->nodesSystem->interpretMessage(R"(root\sys\_meters\_inL:{"value":-6.0})");
+    const double after = meterBarLength(meterFraction(-6.0, -60, 0), area);
+    ASSERT_GT(after - before, 50);
+    QElapsedTimer moving;
+    moving.start();
+    EXPECT_NEAR(bar->width(), before, 0.5);  // it starts from where it was
+    ASSERT_TRUE(waitFor([&] { return std::abs(bar->width() - after) < 0.5; }, 3000)) << bar->width();
+    EXPECT_GE(moving.elapsed(), 250);
+    EXPECT_LE(moving.elapsed(), 1500);
+    devices.releasePriority(id);
 }
 
 // Two devices of one model: the page's controls follow the device shown, not

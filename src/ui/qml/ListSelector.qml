@@ -15,6 +15,10 @@ Rectangle {
 
     // [{label, name, selected}]
     property var rows: []
+    // From just before the list shows until it has closed: bind `rows` behind
+    // it (`rows: wanted ? control.rows : []`), as the rows are made again at
+    // every change of the control and only an open list shows them.
+    property bool wanted: false
     property string text
     property bool selectable: true
     property var scheme: Theme.scheme
@@ -83,6 +87,7 @@ Rectangle {
         padding: 8
         // Opened from the keyboard: the focus comes back to the face.
         property bool returnFocus: false
+        onAboutToShow: selector.wanted = true
         // The selected row marked and in view at once.
         onOpened: {
             list.currentIndex = selector.rows.findIndex(row => row.selected)
@@ -91,6 +96,7 @@ Rectangle {
             list.forceActiveFocus()
         }
         onClosed: {
+            selector.wanted = false
             if (returnFocus)
                 faceStop.forceActiveFocus()
             returnFocus = false

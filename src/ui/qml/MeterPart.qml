@@ -18,6 +18,29 @@ Rectangle {
     readonly property int count: group.count !== undefined ? group.count : 0
 
     implicitHeight: Math.max(20, count * 6 + 9)
+
+    // The bars step 30 times a second on their way to a new level rather than
+    // at every frame: levels move at every poll, and animated at the display's
+    // rate they would have the window drawn continuously while sound plays.
+    property double now: 0
+    property double lastMove: 0
+    function moved(at) {
+        now = at
+        lastMove = at
+        if (!barClock.running)
+            barClock.start()
+    }
+    Timer {
+        id: barClock
+        interval: 33
+        repeat: true
+        onTriggered: {
+            part.now = Date.now()
+            if (part.now - part.lastMove > 333)
+                stop()
+        }
+    }
+
     color: clipping ? scheme.errorContainer : "transparent"
     Behavior on color { ColorAnimation { duration: 333 } }
 
@@ -82,14 +105,27 @@ Rectangle {
             Repeater {
                 model: part.count
                 Rectangle {
+                    id: bar
                     required property int index
                     objectName: "meterBar"
+                    readonly property real target: part.model && index < part.fractions.length
+                                                    ? part.model.barLength(part.fractions[index], barArea.width) : 4
+                    // A change moves the bar from where it is to the new length in 333 ms.
+                    property real from: 4
+                    property real to: 4
+                    property double startedAt: 0
+                    Component.onCompleted: from = to = target
+                    readonly property real progress: Math.min(1, Math.max(0, (part.now - startedAt) / 333))
+                    onTargetChanged: {
+                        from = width
+                        to = target
+                        startedAt = Date.now()
+                        part.moved(startedAt)
+                    }
                     height: 3
-                    width: part.model && index < part.fractions.length
-                           ? part.model.barLength(part.fractions[index], barArea.width) : 4
+                    width: from + (to - from) * progress
                     radius: 1.5
                     color: part.clipping ? part.scheme.onErrorContainer : part.scheme.primary
-                    Behavior on width { NumberAnimation { duration: 333 } }
                     Behavior on color { ColorAnimation { duration: 333 } }
                 }
             }

@@ -64,7 +64,7 @@ Item {
                                 Layout.preferredHeight: 36
                                 scheme: theme.scheme
                                 text: control.faceText
-                                rows: control.rows
+                                rows: wanted ? control.rows : []
                                 onEntryChosen: name => control.chooseEntry(name)
                                 onStepped: direction => direction < 0 ? control.previous() : control.next()
                             }

@@ -103,7 +103,7 @@ Item {
                                 textSize: 17
                                 scheme: card.scheme
                                 text: control.faceText
-                                rows: control.rows
+                                rows: wanted ? control.rows : []
                                 selectable: root.selectEnabled
                                 onEntryChosen: name => control.chooseEntry(name)
                                 onStepped: direction => direction < 0 ? control.previous() : control.next()
@@ -159,7 +159,7 @@ Item {
                                 iconName: "save"
                                 scheme: card.scheme
                                 enabled: root.saveEnabled
-                                entries: control.saveEntries
+                                entries: menuWanted ? control.saveEntries : []
                                 onChosen: key => control.chooseSave(key)
                             }
                         }
