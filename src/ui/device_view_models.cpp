@@ -66,19 +66,17 @@ void MetersModel::readMeters() {
     const auto layout = hasContext() ? metersLayoutOf(devices(), id()) : MetersLayout{};
     auto inputs = groupShape(layout.inputs);
     auto outputs = groupShape(layout.outputs);
-    if (inputs != inputs_ || outputs != outputs_ || layout.empty() != empty_) {
-        inputs_ = std::move(inputs);
-        outputs_ = std::move(outputs);
-        empty_ = layout.empty();
-        emit layoutChanged();
-    }
+    // The bar counts are in the shapes: a change of `empty` is a layout change.
     auto inputFractions = groupFractions(layout.inputs);
     auto outputFractions = groupFractions(layout.outputs);
-    if (inputFractions != inputFractions_ || outputFractions != outputFractions_) {
-        inputFractions_ = std::move(inputFractions);
-        outputFractions_ = std::move(outputFractions);
-        emit levelsChanged();
-    }
+    const bool shapeMoved = inputs != inputs_ || outputs != outputs_;
+    const bool levelsMoved = inputFractions != inputFractions_ || outputFractions != outputFractions_;
+    inputs_ = std::move(inputs);
+    outputs_ = std::move(outputs);
+    inputFractions_ = std::move(inputFractions);
+    outputFractions_ = std::move(outputFractions);
+    if (shapeMoved) emit layoutChanged();
+    if (levelsMoved) emit levelsChanged();
 }
 
 qreal MetersModel::barLength(qreal fraction, qreal width) const { return meterBarLength(fraction, width); }

@@ -45,7 +45,7 @@ public:
     QVariantMap outputs() const { return outputs_; }
     QList<qreal> inputFractions() const { return inputFractions_; }
     QList<qreal> outputFractions() const { return outputFractions_; }
-    bool empty() const { return empty_; }
+    bool empty() const { return inputFractions_.isEmpty() && outputFractions_.isEmpty(); }
     // The bar length on an area of the given width, never shorter than 4.
     Q_INVOKABLE qreal barLength(qreal fraction, qreal width) const;
 
@@ -63,7 +63,6 @@ private:
     QVariantMap outputs_;
     QList<qreal> inputFractions_;
     QList<qreal> outputFractions_;
-    bool empty_ = true;
 };
 
 // The device logo: the address from the tree or the stored browse response.

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QQmlPropertyMap>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;

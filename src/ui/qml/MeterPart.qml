@@ -105,7 +105,6 @@ Rectangle {
             Repeater {
                 model: part.count
                 Rectangle {
-                    id: bar
                     required property int index
                     objectName: "meterBar"
                     readonly property real target: part.model && index < part.fractions.length

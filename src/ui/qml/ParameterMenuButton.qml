@@ -53,12 +53,7 @@ IconButton {
         Menu {
             id: menu
             objectName: "parameterMenu"
-            property bool extraWanted: false
-            onAboutToShow: extraWanted = true
-            onClosed: {
-                extraWanted = false
-                button.menuWanted = false
-            }
+            onClosed: button.menuWanted = false
             y: button.height
             // Wide enough for a panel at the end (the link editor is 280 wide).
             width: Math.max(260, extraLoader.item ? extraLoader.item.implicitWidth + leftPadding + rightPadding : 0)
@@ -82,7 +77,7 @@ IconButton {
 
             Loader {
                 id: extraLoader
-                active: button.extra !== null && menu.extraWanted
+                active: button.extra !== null && button.menuWanted
                 sourceComponent: button.extra
                 // A panel that can close the menu says so with `closeRequested`.
                 onLoaded: if (item.closeRequested) item.closeRequested.connect(menu.close)
