@@ -52,12 +52,26 @@ std::size_t asciiPrefixLength(std::string_view text) {
 
 bool isAscii(std::string_view text) { return asciiPrefixLength(text) == text.size(); }
 
+void appendLatin1AsUtf8(std::string& out, std::string_view bytes) {
+    // Runs of plain ASCII are copied whole; only the bytes from 128 up are
+    // encoded one by one (an answer holds a few, in units and names).
+    while (!bytes.empty()) {
+        const auto ascii = asciiPrefixLength(bytes);
+        out.append(bytes.substr(0, ascii));
+        bytes.remove_prefix(ascii);
+        while (!bytes.empty() && static_cast<unsigned char>(bytes.front()) >= 0x80) {
+            const auto c = static_cast<unsigned char>(bytes.front());
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes.remove_prefix(1);
+        }
+    }
+}
+
 std::string latin1ToUtf8(std::string_view bytes) {
-    const auto ascii = asciiPrefixLength(bytes);
-    std::string out(bytes.substr(0, ascii));
-    if (ascii == bytes.size()) return out;
-    out.reserve(bytes.size() + (bytes.size() - ascii) / 2);
-    for (unsigned char c : bytes.substr(ascii)) appendUtf8(out, c);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    appendLatin1AsUtf8(out, bytes);
     return out;
 }
 

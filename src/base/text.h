@@ -14,6 +14,7 @@ std::string toASCIIString(std::string_view text);
 
 // The wire carries one character per byte (Latin-1); the program keeps UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
+void appendLatin1AsUtf8(std::string& out, std::string_view bytes);
 // Characters above 255 have no byte and are dropped; malformed UTF-8 bytes are
 // taken as Latin-1 characters so nothing the device sent is lost.
 std::string utf8ToLatin1(std::string_view text);

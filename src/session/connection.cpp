@@ -453,7 +453,8 @@ void Connection::appendToAnswer(std::string_view bytes) {
     if (wide == 0) {
         pendingMessage.append(bytes);
     } else {
-        pendingMessage += latin1ToUtf8(bytes);
+        pendingMessage.reserve(pendingMessage.size() + bytes.size() + wide);
+        appendLatin1AsUtf8(pendingMessage, bytes);
     }
 }
 

@@ -148,6 +148,8 @@ void ControlSetModel::update() {
     ++rebuilds_;
     ControlSet set;
     if (hasContext()) set = buildDSPNodes(devices(), id(), nodePath(), {start_.toStdString(), end_.toStdString()});
+    // A list or a preset notifies at every poll although nothing in the set changed.
+    if (set == set_) return;
     QVariantList controls;
     for (const auto& control : set.controls) {
         controls.push_back(QVariantMap{
@@ -158,6 +160,7 @@ void ControlSetModel::update() {
         watched_ = set.paths;
         rewatch();
     }
+    set_ = std::move(set);
     if (controls == controls_ && key == visibilityKey_) return;
     controls_ = controls;
     visibilityKey_ = key;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/node_control_model.h"
+#include "ui/rules/folder_layout_rules.h"
 
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -100,6 +101,8 @@ private:
 
     QString start_;
     QString end_;
+    // The set as last read; the views' lists are made again only when it differs.
+    ControlSet set_;
     QVariantList controls_;
     QString visibilityKey_;
     std::vector<std::string> watched_;

@@ -7,6 +7,7 @@
 #include "tree/nodes_system.h"
 #include "ui_world.h"
 
+#include <cmath>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -429,6 +430,21 @@ TEST_F(CommonControlsTest, ConditionalMarqueeScrollsOnlyALabelThatDoesNotFit) {
     EXPECT_GT(offset, 0);
     EXPECT_LT(offset, overflow);
     EXPECT_EQ(shortMarquee->property("overflow").toDouble(), 0);
+    EXPECT_EQ(shortMarquee->property("offset").toDouble(), 0);
+
+    // It goes on through its pauses: reaches the end, comes back to the start
+    // and sets off again.
+    bool reachedEnd = false, cameBack = false, setOffAgain = false;
+    for (int step = 0; step < 60 && !setOffAgain; ++step) {
+        world.settle(100);
+        const double now = longMarquee->property("offset").toDouble();
+        if (now == std::round(overflow)) reachedEnd = true;
+        else if (reachedEnd && now == 0) cameBack = true;
+        else if (cameBack && now > 0) setOffAgain = true;
+    }
+    EXPECT_TRUE(reachedEnd);
+    EXPECT_TRUE(cameBack);
+    EXPECT_TRUE(setOffAgain);
     EXPECT_EQ(shortMarquee->property("offset").toDouble(), 0);
 }
 

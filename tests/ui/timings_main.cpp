@@ -29,6 +29,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -214,6 +215,15 @@ double cpuSeconds(int who) {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Runs the event loop the way the application's own does: blocking until
+// something is due. (QTest::qWait polls every 10 ms, which would count its own
+// hundred wake-ups a second against the window.)
+void runEventLoopFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Connects FIXTURE, waits until its view has settled, and prints the process's
 // resident memory; for the long device also scrolls it; for the amp also
 // measures the idle main thread.
@@ -239,7 +249,7 @@ bool shownFigures(const QString& fixture, const QStringList& simulatorOptions) {
         const double processBefore = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer wall;
         wall.start();
-        world.settle(20000);
+        runEventLoopFor(20000);
         const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
         const double share = (cpuSeconds(RUSAGE_THREAD) - before) / seconds;
         const double processShare = (cpuSeconds(RUSAGE_SELF) - processBefore) / seconds;

@@ -29,16 +29,21 @@ Item {
         onTriggered: marquee.started = true
     }
 
-    // The strip moves in whole pixels on a timer rather than on every frame:
-    // a long name in view would otherwise have the window drawn sixty times a
-    // second for as long as it is shown, and most of those frames would move
-    // it by a fraction of a pixel.
+    // The strip moves in whole pixels, and the timer wakes only when the next
+    // pixel is due (or a pause ends): a long name in view would otherwise have
+    // the window woken sixty times a second for as long as it is shown, most
+    // of those times to move it by a fraction of a pixel or not at all.
     readonly property bool scrolling: started && visible && overflow > 0
     property double cycleStart: 0
     onScrollingChanged: {
         offset = 0
         cycleStart = Date.now()
+        if (scrolling)
+            stepper.wakeAfter(400)
+        else
+            stepper.stop()
     }
+    onOverflowChanged: if (scrolling) stepper.wakeAfter(16)
 
     // Where the strip is `t` ms into a cycle of 3.2 s.
     function offsetAt(t) {
@@ -51,11 +56,32 @@ Item {
         return overflow * (1 - (t - 2800) / 400)
     }
 
+    // When, `t` ms into a cycle, the rounded offset changes next (or the
+    // cycle's next part begins).
+    function nextChangeAfter(t) {
+        if (t < 400)
+            return 400
+        if (t < 2400)
+            return Math.min(2400, 400 + (Math.round(offsetAt(t)) + 0.5) * 2000 / overflow)
+        if (t < 2800)
+            return 2800
+        return Math.min(3200, 2800 + (1 - (Math.round(offsetAt(t)) - 0.5) / overflow) * 400)
+    }
+
     Timer {
-        // One pixel per step on the way back, the fastest part.
-        interval: Math.max(16, Math.min(100, 400 / Math.max(1, marquee.overflow)))
-        repeat: true
-        running: marquee.scrolling
-        onTriggered: marquee.offset = Math.round(marquee.offsetAt((Date.now() - marquee.cycleStart) % 3200))
+        id: stepper
+
+        function wakeAfter(ms) {
+            interval = Math.max(16, Math.ceil(ms))
+            restart()
+        }
+
+        onTriggered: {
+            if (!marquee.scrolling)
+                return
+            const t = (Date.now() - marquee.cycleStart) % 3200
+            marquee.offset = Math.round(marquee.offsetAt(t))
+            wakeAfter(marquee.nextChangeAfter(t) - t)
+        }
     }
 }

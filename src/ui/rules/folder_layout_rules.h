@@ -79,6 +79,7 @@ struct ControlSet {
     std::vector<ControlEntry> controls;
     std::vector<std::string> paths;
     std::string visibilityKey;
+    friend bool operator==(const ControlSet&, const ControlSet&) = default;
 };
 
 ControlSet buildDSPNodes(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath,

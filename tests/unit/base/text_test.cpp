@@ -18,6 +18,16 @@ TEST(Text, Latin1AndUtf8RoundTripEveryByte) {
     EXPECT_EQ(utf8ToLatin1(utf8), all);
 }
 
+TEST(Text, Latin1ToUtf8EncodesEveryHighByteBetweenAsciiRuns) {
+    // An answer row: ASCII, a unit with a degree sign, more ASCII longer than a
+    // word, two high bytes in a row at the very end.
+    const std::string row = "root\\t:{\"unit\":\"\xb0" "C\",\"value\":21.5,\"desc\":\"Caf\xe9\xff";
+    EXPECT_EQ(latin1ToUtf8(row), "root\\t:{\"unit\":\"\xc2\xb0" "C\",\"value\":21.5,\"desc\":\"Caf\xc3\xa9\xc3\xbf");
+    std::string appended = "head ";
+    appendLatin1AsUtf8(appended, "\xe9t\xe9");
+    EXPECT_EQ(appended, "head \xc3\xa9t\xc3\xa9");
+}
+
 TEST(Text, Utf8ToLatin1DropsWhatHasNoByteAndKeepsMalformedBytes) {
     struct Case {
         std::string in, out;
