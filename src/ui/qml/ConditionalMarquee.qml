@@ -71,8 +71,9 @@ Item {
     Timer {
         id: stepper
 
+        // On the shared grid, so that its steps share frames with the meters'.
         function wakeAfter(ms) {
-            interval = Math.max(16, Math.ceil(ms))
+            interval = StepGrid.delayToStep(Math.max(16, ms))
             restart()
         }
 

@@ -22,22 +22,26 @@ Rectangle {
     // The bars step 30 times a second on their way to a new level rather than
     // at every frame: levels move at every poll, and animated at the display's
     // rate they would have the window drawn continuously while sound plays.
+    // The steps keep to the shared grid, so both parts of the strip (and a
+    // scrolling label) move in the same frames.
     property double now: 0
     property double lastMove: 0
     function moved(at) {
         now = at
         lastMove = at
         if (!barClock.running)
-            barClock.start()
+            barClock.wake()
     }
     Timer {
         id: barClock
-        interval: 33
-        repeat: true
+        function wake() {
+            interval = StepGrid.delayToStep(StepGrid.step / 2)
+            restart()
+        }
         onTriggered: {
             part.now = Date.now()
-            if (part.now - part.lastMove > 333)
-                stop()
+            if (part.now - part.lastMove <= 333)
+                wake()
         }
     }
 
