@@ -127,7 +127,9 @@ Rectangle {
                     }
                     height: 3
                     width: from + (to - from) * progress
-                    radius: 1.5
+                    // Square ends: a rounded rectangle's corners are painted
+                    // again at every change of its length, 30 times a second
+                    // per bar while sound plays.
                     color: part.clipping ? part.scheme.onErrorContainer : part.scheme.primary
                     Behavior on color { ColorAnimation { duration: 333 } }
                 }
