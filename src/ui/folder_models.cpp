@@ -144,26 +144,24 @@ void ControlSetModel::setEndPath(const QString& path) {
     emit bindingChanged();
 }
 
+QString ControlSetModel::visibilityKey() const { return q(set_.visibilityKey); }
+
 void ControlSetModel::update() {
     ++rebuilds_;
     ControlSet set;
     if (hasContext()) set = buildDSPNodes(devices(), id(), nodePath(), {start_.toStdString(), end_.toStdString()});
     // A list or a preset notifies at every poll although nothing in the set changed.
     if (set == set_) return;
-    QVariantList controls;
-    for (const auto& control : set.controls) {
-        controls.push_back(QVariantMap{
+    const bool pathsMoved = set.paths != set_.paths;
+    const bool controlsMoved = set.controls != set_.controls || set.visibilityKey != set_.visibilityKey;
+    set_ = std::move(set);
+    if (pathsMoved) rewatch();
+    if (!controlsMoved) return;
+    controls_.clear();
+    for (const auto& control : set_.controls) {
+        controls_.push_back(QVariantMap{
             {"path", q(control.path)}, {"file", controlFile(control.kind)}, {"enablers", qStrings(control.enablers)}});
     }
-    const QString key = q(set.visibilityKey);
-    if (set.paths != watched_) {
-        watched_ = set.paths;
-        rewatch();
-    }
-    set_ = std::move(set);
-    if (controls == controls_ && key == visibilityKey_) return;
-    controls_ = controls;
-    visibilityKey_ = key;
     emit controlsChanged();
 }
 

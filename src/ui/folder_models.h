@@ -87,25 +87,23 @@ public:
     QString endPath() const { return end_; }
     void setEndPath(const QString& path);
     QVariantList controls() const { return controls_; }
-    QString visibilityKey() const { return visibilityKey_; }
+    QString visibilityKey() const;
     int rebuilds() const { return rebuilds_; }
 
 signals:
     void controlsChanged();
 
 protected:
-    std::vector<std::string> watchedPaths() const override { return watched_; }
+    std::vector<std::string> watchedPaths() const override { return set_.paths; }
 
 private:
     void update();
 
     QString start_;
     QString end_;
-    // The set as last read; the views' lists are made again only when it differs.
+    // The set as last read: what is watched, and what the view's list is made from.
     ControlSet set_;
     QVariantList controls_;
-    QString visibilityKey_;
-    std::vector<std::string> watched_;
     int rebuilds_ = 0;
 };
 
