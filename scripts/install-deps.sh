@@ -17,6 +17,9 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtcharts qml6-module-qttest qml6-module-qt-labs-platform
+  # the file and folder dialogs: Qt Quick's own lists folders with the first; on a
+  # desktop the platform's own dialog is used, through its platform theme
+  qml6-module-qt-labs-folderlistmodel qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
   fonts-material-design-icons-iconfont
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -2,7 +2,7 @@
 # Saves PNGs of the main screens at a phone, a tablet and a desktop width,
 # against the simulated devices, into OUT_DIR (file names say the screen and
 # the width). Add --dark for the dark theme. Runs on a virtual display.
-#   scripts/screenshot.sh OUT_DIR [--dark] [--roaster | --builder]   (one panel alone)
+#   scripts/screenshot.sh OUT_DIR [--dark] [--roaster | --builder | --item-list]   (one panel alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then

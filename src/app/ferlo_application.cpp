@@ -12,6 +12,7 @@
 #include "links/rondel_communication_interface.h"
 #include "links/service_browser.h"
 #include "links/tessel_communication_interface.h"
+#include "memory/incomplete_elements.h"
 #include "memory/model_conversion.h"
 #include "memory/wav_conversion.h"
 #include "platform/converter_library_loader.h"
@@ -52,7 +53,10 @@ struct FerloApplication::World {
     // The item list screens' downloads folder and the one model converter.
     std::unique_ptr<ConverterLibraryLoader> converterLoader = programFolderConverterLoader();
     ModelConversion modelConversion{clock, *converterLoader};
-    ItemListServices itemLists{getSystemDownloadPath(), &modelConversion, elementToWavBytes, {}};
+    // Elements that broken uploads left on devices that went away, removed when they are back.
+    IncompleteElements leftovers{core.connectionSet(), clock,
+                                 incompleteElementsReport(core.connectionSet(), core.storageEngine())};
+    ItemListServices itemLists{getSystemDownloadPath(), &modelConversion, elementToWavBytes, {}, &leftovers, {}};
     LogoImageCache logoCache;
     std::unique_ptr<QtBleCentral> bleCentral;
     // Every roast of a connected roaster, kept beside the local store.

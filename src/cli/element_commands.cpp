@@ -60,6 +60,15 @@ struct Run {
     void failed(const std::string& message) {
         const auto& form = commandForms().at(setup.command);
         setup.err << "ferloctl: " << form.failure << (message.empty() ? "" : " " + message) << '\n';
+        if (transfers && transfers->incomplete) {
+            // Nobody will be there to remove it when the device is back.
+            const auto& left = *transfers->incomplete;
+            const auto& list = setup.arguments[0];
+            setup.err << "ferloctl: slot " << left.slot << " of " << list << (left.uncertain ? " may hold" : " holds")
+                      << " an incomplete element \"" << left.name
+                      << "\"; once the device is back, clear it with: ferloctl delete '" << list << "' " << left.slot
+                      << '\n';
+        }
         end(kExitDeviceFailed);
     }
     void showProgress() {
@@ -120,12 +129,18 @@ void runElementCommand(ElementCommandSetup setup) {
                                                ItemListTransfers::Settings{s.downloadFolder, s.wavEncoder});
     run->progressWatch = run->transfers->subscribe([raw = run.get()] { raw->showProgress(); });
     // The run lives as long as its operation calls back.
-    const auto done = [run](bool failed) {
+    const auto done = [run, slots](bool failed) {
         if (failed) {
             run->failed(run->transfers->lastError);
             return;
         }
-        if (run->setup.command == "download") run->setup.out << run->transfers->lastSavedPath << '\n';
+        const auto& s = run->setup;
+        if (s.command == "download") s.out << run->transfers->lastSavedPath << '\n';
+        if (s.command == "rename") {
+            // The device keeps names of its own characters, unique in the list.
+            const auto& stored = run->transfers->cachedNames.at(static_cast<std::size_t>(slots[0]));
+            if (stored != s.arguments[2]) s.err << "ferloctl: stored as \"" << stored << "\"\n";
+        }
         run->end(kExitDone);
     };
     const auto& t = run->transfers;
@@ -135,12 +150,21 @@ void runElementCommand(ElementCommandSetup setup) {
             run->failed(shape.error);
             return;
         }
+        const auto& names = shape.shape->names;
+        const auto at = static_cast<std::size_t>(slots[0]);
+        if (at < names.size() && !names[at].empty() && !s.replace) {
+            s.err << "ferloctl: slot " << at << " holds \"" << names[at] << "\": give --replace to replace it\n";
+            run->end(kExitDeviceFailed);
+            return;
+        }
         prepareFile(*shape.shape, s.arguments[2], s.converters, [run, slot = slots[0], done](PreparedFile prepared) {
             if (!prepared.file) {
                 run->setup.err << "ferloctl: File(s) have not parsed correctly. " << prepared.error << '\n';
                 run->end(kExitUsage);
                 return;
             }
+            if (!prepared.note.empty())
+                run->setup.err << "ferloctl: " << prepared.file->name << ": " << prepared.note << '\n';
             run->transfers->uploadAtIdx(slot, prepared.file->name, std::move(prepared.file->content), done);
         });
     } else if (s.command == "download") {

@@ -17,6 +17,7 @@ class ConnectionsSet;
 // screen's own operations:
 //   list LIST_PATH                 one {"slot","name","free"} per slot
 //   upload LIST_PATH SLOT FILE     FILE into SLOT, prepared as the screen does
+//                                  (an occupied SLOT only with --replace)
 //   download LIST_PATH SLOT        the element into the downloads folder (or
 //                                  --out DIR); prints the file's path
 //   rename LIST_PATH SLOT NAME, delete LIST_PATH SLOT,
@@ -35,6 +36,7 @@ struct ElementCommandSetup {
     std::ostream& out;
     std::ostream& err;
     bool progressBar = false;  // a bar on standard error (a terminal)
+    bool replace = false;      // upload: an element in the slot may be replaced
     FileConverters converters;
     ItemListTransfers::WavEncoder wavEncoder;
     std::function<void(int exitCode)> finish;

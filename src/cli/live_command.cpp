@@ -129,6 +129,8 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
                 return "--new-password-file needs a FILE";
         } else if (a == "--start") {
             options.startRoast = true;
+        } else if (a == "--replace") {
+            options.replace = true;
         } else if (a == "--out") {
             if (!takeValue(options.outFolder) || options.outFolder.empty()) return "--out needs a FOLDER";
         } else if (startsWith(a, "--")) {
@@ -151,6 +153,7 @@ std::variant<LiveOptions, std::string> parseLiveArguments(const std::string& com
         return "--out goes with download or roast-log";
     if (command == "roast-log" && (n != 0 || options.outFolder.empty())) return "roast-log needs --out DIR and no PATH";
     if (options.startRoast && command != "roast-log") return "--start goes with roast-log";
+    if (options.replace && command != "upload") return "--replace goes with upload";
     if (command == "firmware" && n != 1) return "firmware needs exactly one FILE";
     if (command == "set-password" && n != 0)
         return "set-password takes the new password from a terminal or --new-password-file";
@@ -246,6 +249,7 @@ struct LiveCommand::World {
         if (done) return;
         done = true;
         ticker.reset();
+        linkWatch.reset();
         subscriptions.clear();
         roastRecorder.reset();
         if (finished) finished(code);
@@ -260,6 +264,19 @@ struct LiveCommand::World {
         finish(kExitDeviceFailed);
     }
     Node* node(const std::string& path) { return core.connectionSet().getNodeFromPath(physicalID, path); }
+    // The messages of a lost link go with it unanswered, and a supervisor
+    // that connects the device again does not send them: what the command
+    // waits for would never come. It ends, with `message`, as the link goes.
+    void watchLink(std::string message) {
+        linkLostMessage = std::move(message);
+        if (linkWatch.isActive()) return;
+        linkWatch = core.connectionSet().subscribe([this] {
+            if (!done && !core.connectionSet().isBrowsed(physicalID)) fail(linkLostMessage);
+        });
+    }
+    std::string linkLost(const std::string& before) const {
+        return "the link to " + link->describe() + " was lost" + (before.empty() ? "" : " before " + before);
+    }
 
     Clock& clock;
     LiveOptions options;
@@ -278,6 +295,8 @@ struct LiveCommand::World {
     bool linkAnswered = false;
     std::unique_ptr<Timer> ticker;
     std::vector<Subscription> subscriptions;
+    Subscription linkWatch;
+    std::string linkLostMessage;
     bool flushPending = false;  // watch lines written since the last flush
     bool done = false;
 };
@@ -343,6 +362,7 @@ void LiveCommand::World::connected() {
         finish(kExitDone);
         return;
     }
+    watchLink(linkLost(""));
     waitFor([this, &devices] { return devices.isSecure(physicalID); }, kSecureTimeout, [this] { secured(); },
             options.password ? "the device refused the password"
                              : "the device is protected: give --password-file, --ask-password or --password");
@@ -350,6 +370,9 @@ void LiveCommand::World::connected() {
 
 void LiveCommand::World::secured() {
     const auto& command = options.command;
+    // These follow the link themselves and say what it cost them.
+    if (command == "watch" || command == "firmware" || command == "roast-log" || isElementCommand(command))
+        linkWatch.reset();
     if (command == "watch") {
         watch();
         return;
@@ -368,8 +391,9 @@ void LiveCommand::World::secured() {
     }
     if (isElementCommand(command)) {
         runElementCommand(ElementCommandSetup{core.connectionSet(), clock, physicalID, command, options.arguments,
-                                              options.outFolder, out, err, options.progressBar, elementTools.converters,
-                                              elementTools.wavEncoder, [this](int code) { finish(code); }});
+                                              options.outFolder, out, err, options.progressBar, options.replace,
+                                              elementTools.converters, elementTools.wavEncoder,
+                                              [this](int code) { finish(code); }});
         return;
     }
     const auto& path = options.arguments.front();
@@ -453,6 +477,7 @@ void LiveCommand::World::runWrite(Node& target) {
 // made of it.
 void LiveCommand::World::afterExchange(const std::string& path, const char* what) {
     auto& devices = core.connectionSet();
+    watchLink(linkLost(std::string("the ") + what + " was confirmed"));
     devices.transmitMessage(
         physicalID, "read " + path, true,
         [this, path](const std::string&) {
@@ -513,9 +538,12 @@ void LiveCommand::World::setPassword() {
         usage("Non \"American Standard\" characters are not allowed. Use only letters, numbers and common symbols.");
         return;
     }
+    watchLink(linkLost("the new password was confirmed"));
     changeDevicePassword(core.connectionSet(), core.storageEngine(), physicalID, *options.newPassword, [this](bool ok) {
         if (!ok) {
-            fail("the device did not take the new password");
+            // A link that closed fails the write before the device set hears of it.
+            fail(core.connectionSet().isBrowsed(physicalID) ? "the device did not take the new password"
+                                                            : linkLostMessage);
             return;
         }
         core.connectionSet().transmitMessage(

@@ -39,6 +39,7 @@ struct LiveOptions {
     std::optional<std::string> newPassword;  // set-password: the new password, once read
     bool progressBar = false;                // element transfers: a bar on standard error
     bool startRoast = false;                 // roast-log: start the roaster as the panel's start button does
+    bool replace = false;                    // upload: the element in the slot may be replaced
 };
 
 // What the element commands and roast-log need of the program around them.

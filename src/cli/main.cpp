@@ -86,7 +86,8 @@ root\mem\ir_lst; a SLOT is an element's place in it, counted from 0):
                               its extension: a WAV file into an impulse-response
                               list, a model file (.nam) into a model list
                               through the converter, any other list takes files
-                              of its own extension, compressed when it says so
+                              of its own extension, compressed when it says so;
+                              an element already in SLOT only with --replace
   download LIST_PATH SLOT [--out DIR]
                               write the element as NAME.EXTENSION into DIR
                               (default: the Downloads folder); prints the path
@@ -118,6 +119,11 @@ Options of the device commands:
   --timeout SECONDS           how long to try connecting (default 15)
   --seconds SECONDS           watch: stop after this long (default: never)
   --verbose                   the application's log on standard error
+
+Once connected, a device command ends with exit code 1 and the reason on
+standard error as soon as the link is lost, or when the device leaves a
+request unanswered for 5 seconds (the link is closed then); roast-log keeps
+recording a roast that is under way.
 
 Exit codes: 0 done, 1 the device or link failed, 2 bad usage.
 )";

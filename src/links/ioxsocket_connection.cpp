@@ -5,6 +5,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace ferlo {
 
 void IoxSocketConnection::SocketDeleter::operator()(QTcpSocket* socket) const {
@@ -56,19 +58,32 @@ void IoxSocketConnection::connect(Notification done) {
         connectTimer_.reset();
         // Requests are short and wait for their answers: no reason to hold them back.
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(), [this, alive] {
-            if (alive.expired() || !socket_) return;
-            const auto available = socket_->bytesAvailable();
-            if (available <= 0) return;
+        QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(), [this, alive, socket = socket_.get()] {
+            if (alive.expired() || socket != socket_.get()) return;
+            // Unbuffered, the end of the stream shows only to a read: one that
+            // finds nothing to read finds it, and the socket says nothing more.
+            const auto available = std::max<qint64>(socket->bytesAvailable(), 1);
             readBuffer_.resize(static_cast<std::size_t>(available));
-            const auto got = socket_->read(readBuffer_.data(), available);
-            if (got <= 0) return;
+            const auto got = socket->read(readBuffer_.data(), available);
+            if (got < 0) {
+                linkLost(socket, socket->errorString().toStdString());
+                return;
+            }
+            if (got == 0) return;
             // Nothing of the socket's is touched after this call.
             onNewReceivedDataLast(std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
         });
         QObject::connect(socket_.get(), &QTcpSocket::bytesWritten, socket_.get(), [this, alive] {
             if (!alive.expired()) onBytesWritten();
         });
+        QObject::connect(socket_.get(), &QTcpSocket::disconnected, socket_.get(),
+                         [this, alive, socket = socket_.get()] {
+                             if (!alive.expired()) linkLost(socket, "the device closed the link");
+                         });
+        QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, socket_.get(),
+                         [this, alive, socket = socket_.get()] {
+                             if (!alive.expired()) linkLost(socket, socket->errorString().toStdString());
+                         });
         connectionState = ConnectionCondition::connected;
         if (!callGuarded(onChange) || !callGuarded(onConnect)) return;
         if (*sharedDone) (*sharedDone)();
@@ -93,21 +108,27 @@ void IoxSocketConnection::connectFailed(const std::string& reason, const Notific
     closeConnection(done);
 }
 
+void IoxSocketConnection::linkLost(const QTcpSocket* socket, const std::string& reason) {
+    // Only the socket of the open link counts: one being closed says so too.
+    if (socket != socket_.get() || connectionState != ConnectionCondition::connected) return;
+    logLine("IoxSocketConnection (" + connectionId + "): the link is lost. " + reason);
+    closeConnection({});
+}
+
 void IoxSocketConnection::closeConnection(Notification done) {
-    connectionState = ConnectionCondition::idle;
     ++attempt_;
     connectTimer_.reset();
     if (socket_) {
-        socket_->flush();
-        socket_->close();
-        socket_.reset();
+        // Out of socket_ first: the signals its close emits find no open link.
+        SocketPtr socket = std::move(socket_);
+        socket->flush();
+        socket->close();
     }
+    // The exchange in flight ends here, a chunk still on its way with it.
+    if (!reportClosed()) return;
     auto alive = lifetimeToken();
-    // A chunk still on its way did not make it.
     finishWrite(false);
-    if (alive.expired()) return;
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
-    if (done) done();
+    if (!alive.expired() && done) done();
 }
 
 void IoxSocketConnection::atomicWriteAndWaitForResponse(std::string bytes, WriteDone done) {

@@ -3,8 +3,8 @@
 #include "session/connection.h"
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 class QTcpSocket;
 
@@ -12,9 +12,10 @@ namespace ferlo {
 
 // A device over a TCP stream socket. The connection ID is "ip:port".
 //
-// The socket's end of stream and its errors after the connect are not
-// watched: a device that went away is noticed by the exchange's answer
-// time-out, which closes the connection.
+// Once connected, the socket's end of stream and its errors close the
+// connection at once, and with it the exchange in flight: a device that hung
+// up is not left to the answer time-out. A device that goes silent with the
+// link up still is.
 class IoxSocketConnection final : public Connection {
 public:
     static constexpr Millis kConnectTimeout = 10000;
@@ -42,6 +43,7 @@ private:
     using SocketPtr = std::unique_ptr<QTcpSocket, SocketDeleter>;
 
     void connectFailed(const std::string& reason, const Notification& done);
+    void linkLost(const QTcpSocket* socket, const std::string& reason);
     void onBytesWritten();
     void finishWrite(bool ok);
 

@@ -21,6 +21,7 @@ inline constexpr std::int64_t kDefaultChunkSize = 128;
 // Beyond these a list node describes no element we can hold or move.
 inline constexpr std::int64_t kMaxChunkSize = 64 * 1024;
 inline constexpr std::int64_t kMaxElementSize = 16 * 1024 * 1024;
+// The rate of an impulse-response list that names none (or garbage).
 inline constexpr int kDefaultWavRate = 48000;
 
 // The name as a header carries it: characters 1 to 126 only, at most 31.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "memory/item_list_transfers.h"
+#include "memory/wav_conversion.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,11 @@ namespace ferlo {
 // or the file's own bytes (compressed for gzip lists) when its extension is
 // the list's.
 struct FileConverters {
-    // The element digits of a WAV file for `count` samples at `rate`; "" when
-    // the file is no usable WAV.
-    std::function<std::string(const std::string& path, int rate, std::size_t count)> wavToString;
+    // The element digits of a WAV file for `count` samples at `rate`, or why
+    // the file cannot be used, and whether it was cut to the slot.
+    std::function<WavElement(const std::string& path, int rate, std::size_t count)> wavToString;
     // Converts a model file for a list of elements of `size` bytes; `done`
-    // gets the digits, or none and why.
+    // gets the digits, or none and why (a clause after the file's name).
     using ModelDone = std::function<void(std::optional<std::string> digits, std::string error)>;
     std::function<void(const std::string& path, const std::string& elementName, std::int64_t size, ModelDone done)>
         convertModel;
@@ -29,13 +30,14 @@ struct ProcessDescriptor;
 
 // The application's converters: the WAV reader, and `conversion` (when
 // given) for model files, its progress card going to `onCard`.
-FileConverters standardFileConverters(
-    ModelConversion* conversion,
-    std::function<void(const std::optional<ProcessDescriptor>& card)> onCard = {});
+FileConverters standardFileConverters(ModelConversion* conversion,
+                                      std::function<void(const std::optional<ProcessDescriptor>& card)> onCard = {});
 
 struct PreparedFile {
     std::optional<FilesMetadata> file;  // none: the file failed
-    std::string error;                  // why, for the log and the command line
+    std::string error;                  // why, after the file's name: "Room.wav: declares no sampling rate"
+    std::string reason;                 // the same without the name, for a list of refused files
+    std::string note;                   // of a prepared file, what the user should know: "trimmed to 43 ms"
 };
 
 // The extension a file for this list must have: "wav" for impulse responses,

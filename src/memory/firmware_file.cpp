@@ -1,6 +1,7 @@
 #include "memory/firmware_file.h"
 
 #include "base/text.h"
+#include "memory/file_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,13 +11,14 @@ namespace ferlo {
 
 FirmwareFile readFirmwareFile(const std::string& path, const std::string& extension, std::int64_t maxBytes) {
     FirmwareFile file;
-    file.name = std::filesystem::path(path).filename().string();
+    const auto onDisk = pathFromUtf8(path);
+    file.name = pathToUtf8(onDisk.filename());
     if (extension.empty()) {
         file.message = kFirmwareUpdateError;
         return file;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::is_regular_file(onDisk, error)) {
         file.message = "Error: can't read the selected file.";
         return file;
     }
@@ -25,7 +27,7 @@ FirmwareFile readFirmwareFile(const std::string& path, const std::string& extens
         file.warning = true;
         return file;
     }
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(onDisk, error);
     if (error) {
         file.message = "Error: can't read the selected file.";
         return file;
@@ -35,7 +37,7 @@ FirmwareFile readFirmwareFile(const std::string& path, const std::string& extens
                        " MiB: it is no firmware of this device.";
         return file;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(onDisk, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
         file.message = "Error: can't read the selected file.";

@@ -3,11 +3,15 @@
 #include "base/debug_log.h"
 #include "base/text.h"
 #include "memory/download_files.h"
+#include "memory/element_names.h"
+#include "memory/file_path.h"
+#include "memory/incomplete_elements.h"
 #include "memory/transfer_answers.h"
 #include "session/connections_set.h"
 #include "tree/node_list.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ferlo {
 
@@ -74,6 +78,11 @@ struct ItemListTransfers::Operation {
     std::string name;     // the element's name
     std::string content;  // upload digits
     std::size_t chunks = 0;
+    std::string replacedName;  // what the slot held before an upload
+    bool headerSent = false;   // an upload may have written into its slot
+    bool headerAcknowledged = false;
+
+    std::string folder;  // where a download goes
 
     std::string collected;  // download digits
     std::int64_t compressedSize = -1;
@@ -100,9 +109,7 @@ ItemListTransfers::ItemListTransfers(ConnectionsSet& devices, Clock& clock, std:
 
 ItemListTransfers::~ItemListTransfers() = default;
 
-bool ItemListTransfers::isUpdating() const {
-    return isRunning() || clock_.now() - lastReleaseAt < kCachedNamesWindow;
-}
+bool ItemListTransfers::isUpdating() const { return isRunning() || clock_.now() - lastReleaseAt < kCachedNamesWindow; }
 
 std::vector<std::string> ItemListTransfers::shownNames() const {
     const auto* list = dynamic_cast<const NodeList*>(devices_.getNodeFromPath(physicalID_, listPath_));
@@ -142,6 +149,7 @@ std::shared_ptr<ItemListTransfers::Operation> ItemListTransfers::begin(Operation
     operationType = type;
     progress = startProgress;
     lastError.clear();
+    incomplete.reset();
     devices_.requestPriority(physicalID_);
     std::weak_ptr<ItemListTransfers> weak = weak_from_this();
     std::weak_ptr<Operation> weakOperation = operation;
@@ -149,7 +157,7 @@ std::shared_ptr<ItemListTransfers::Operation> ItemListTransfers::begin(Operation
         auto self = weak.lock();
         auto running = weakOperation.lock();
         if (!self || !running || self->devices_.isBrowsed(self->physicalID_)) return;
-        self->finish(running, true, "the device went away");
+        self->deviceWentAway(running);
     });
     notifyListeners();
     return operation;
@@ -181,7 +189,9 @@ void ItemListTransfers::send(const std::shared_ptr<Operation>& operation, const 
     const auto step = ++operation->step;
     operation->awaiting = true;
     auto self = shared_from_this();
-    const auto current = [operation, step] { return !operation->finished && operation->awaiting && operation->step == step; };
+    const auto current = [operation, step] {
+        return !operation->finished && operation->awaiting && operation->step == step;
+    };
     const bool queued = devices_.transmitTransferMessage(
         physicalID_, text,
         [self, operation, current, answered = std::move(answered)](const std::string& answer) {
@@ -193,8 +203,10 @@ void ItemListTransfers::send(const std::shared_ptr<Operation>& operation, const 
             if (!current()) return;
             operation->awaiting = false;
             const std::string error = "the exchange with the device failed";
-            if (failed) failed(error);
-            else self->finish(operation, true, error);
+            if (failed)
+                failed(error);
+            else
+                self->finish(operation, true, error);
         });
     if (!queued) finish(operation, true, "the message could not be queued (the device is not connected, or busy)");
 }
@@ -209,25 +221,39 @@ void ItemListTransfers::setProgress(double value) {
 void ItemListTransfers::uploadAtIdx(int slot, const std::string& name, std::string content, Done done) {
     auto operation = begin(OperationType::upload, slot, 0, std::move(done));
     if (!operation) return;
-    const auto block = static_cast<std::size_t>(2 * operation->list.chunk);
-    if (content.empty() || content.size() % block != 0) {
+    const auto& list = operation->list;
+    const auto block = static_cast<std::size_t>(2 * list.chunk);
+    // A compressed element is its stream, "gz" and padding to whole chunks;
+    // any other is exactly the element's size. Its chunks are counted as a
+    // download counts them: the last one may be short.
+    const bool fits = list.gzip ? !content.empty() && content.size() % block == 0
+                                : content.size() == 2 * static_cast<std::size_t>(list.size);
+    if (!fits) {
         finish(operation, true,
-               "upload dimension error: " + std::to_string(content.size()) + " digits are no whole number of chunks of " +
-                   std::to_string(block));
+               "upload dimension error: " + std::to_string(content.size()) + " digits make no element of " +
+                   std::to_string(list.size) + " bytes" +
+                   (list.gzip ? " in chunks of " + std::to_string(list.chunk) : ""));
         return;
     }
-    operation->name = shortenedUniqueName(name, cachedNames);
+    operation->replacedName = list.names[static_cast<std::size_t>(slot)];
+    operation->name = storedUploadName(name, cachedNames, slot);
     operation->content = std::move(content);
-    operation->chunks = operation->content.size() / block;
-    send(operation, dwriteCommand(listPath_, slot, 0, nameHeaderDigits(operation->name)),
-         [this, operation](const std::string& answer) {
-             if (isDwriteResponseError(answer)) {
-                 finish(operation, true, "the device refused the element's header: " + answer);
-                 return;
-             }
-             devices_.requestPriority(physicalID_);
-             sendUploadChunk(operation, 0);
-         });
+    operation->chunks = (operation->content.size() + block - 1) / block;
+    operation->headerSent = true;
+    send(
+        operation, dwriteCommand(listPath_, slot, 0, nameHeaderDigits(operation->name)),
+        [this, operation](const std::string& answer) {
+            if (isDwriteResponseError(answer)) {
+                // Refused: the slot is as it was.
+                operation->headerSent = false;
+                finish(operation, true, "the device refused the element's header: " + answer);
+                return;
+            }
+            operation->headerAcknowledged = true;
+            devices_.requestPriority(physicalID_);
+            sendUploadChunk(operation, 0);
+        },
+        [this, operation](const std::string& error) { removeBrokenElement(operation, "the header: " + error); });
 }
 
 void ItemListTransfers::sendUploadChunk(const std::shared_ptr<Operation>& operation, std::size_t chunk) {
@@ -239,7 +265,8 @@ void ItemListTransfers::sendUploadChunk(const std::shared_ptr<Operation>& operat
     const auto block = static_cast<std::size_t>(2 * operation->list.chunk);
     const auto number = static_cast<std::int64_t>(chunk) + 1;
     // A refused or failed chunk leaves a truncated element behind, which the
-    // device might load: it goes, if the device is still there to hear it.
+    // device might load: it goes, at once if the device is still there to
+    // hear it, else when it is back.
     send(
         operation, dwriteCommand(listPath_, operation->slot, number, operation->content.substr(chunk * block, block)),
         [this, operation, chunk, number](const std::string& answer) {
@@ -258,24 +285,59 @@ void ItemListTransfers::sendUploadChunk(const std::shared_ptr<Operation>& operat
 
 void ItemListTransfers::removeBrokenElement(const std::shared_ptr<Operation>& operation, const std::string& error) {
     if (!devices_.isBrowsed(physicalID_)) {
-        finish(operation, true, error);
+        leaveIncomplete(operation, error);
         return;
     }
     const auto slot = static_cast<std::size_t>(operation->slot);
-    send(operation, dwriteCommand(listPath_, operation->slot, -1, nameHeaderDigits("")),
-         [this, operation, error, slot](const std::string& answer) {
-             const bool emptied = !isDwriteResponseError(answer);
-             if (emptied) cachedNames[slot] = "";
-             finish(operation, true,
-                    error + (emptied ? "; the slot was emptied" : "; the slot could not be emptied: " + answer));
-         });
+    send(
+        operation, dwriteCommand(listPath_, operation->slot, -1, nameHeaderDigits("")),
+        [this, operation, error, slot](const std::string& answer) {
+            if (isDwriteResponseError(answer)) {
+                leaveIncomplete(operation, error, "the device refused to empty it: " + answer);
+                return;
+            }
+            cachedNames[slot] = "";
+            finish(operation, true, error + "; the slot was emptied");
+        },
+        [this, operation, error](const std::string& removalError) { leaveIncomplete(operation, error, removalError); });
+}
+
+void ItemListTransfers::leaveIncomplete(const std::shared_ptr<Operation>& operation, const std::string& error,
+                                        const std::string& removalError) {
+    IncompleteElement left;
+    left.slot = operation->slot;
+    left.name = operation->name;
+    // Without the header's answer the slot may still hold what it held, and
+    // under the same name nothing tells the two apart: that one is not
+    // removed unasked.
+    left.uncertain = !operation->headerAcknowledged && headerName(operation->replacedName) == operation->name;
+    const bool deviceGone = !devices_.isBrowsed(physicalID_);
+    if (deviceGone && !left.uncertain && settings_.leftovers) {
+        settings_.leftovers->add({physicalID_, listPath_, left.slot, left.name});
+        left.removalPending = true;
+    }
+    cachedNames[static_cast<std::size_t>(left.slot)] = left.name;
+    incomplete = left;
+    std::string what = "slot " + std::to_string(left.slot) + (left.uncertain ? " may now hold" : " now holds") +
+                       " an incomplete element \"" + left.name + "\"";
+    if (!removalError.empty()) what += " (it could not be removed: " + removalError + ")";
+    if (left.removalPending) what += ", to be removed when the device is back";
+    finish(operation, true, error + "; " + what);
+}
+
+void ItemListTransfers::deviceWentAway(const std::shared_ptr<Operation>& operation) {
+    if (operation->type == OperationType::upload && operation->headerSent)
+        leaveIncomplete(operation, "the device went away");
+    else
+        finish(operation, true, "the device went away");
 }
 
 // ---- download -------------------------------------------------------------------
 
-void ItemListTransfers::downloadAtIdx(int slot, Done done) {
+void ItemListTransfers::downloadAtIdx(int slot, Done done, std::string folder) {
     auto operation = begin(OperationType::download, slot, 0, std::move(done));
     if (!operation) return;
+    operation->folder = folder.empty() ? settings_.downloadFolder : std::move(folder);
     operation->name = operation->list.names[static_cast<std::size_t>(slot)];
     if (operation->name.empty()) {
         finish(operation, true, "slot " + std::to_string(slot) + " is empty: nothing to download");
@@ -297,15 +359,18 @@ void ItemListTransfers::takeDownloadChunk(const std::shared_ptr<Operation>& oper
     const std::string payload = getDreadPayload(answer);
     if (payload.empty() || payload.size() % 2 != 0 || payload.size() > static_cast<std::size_t>(2 * list.chunk) ||
         !isHexDigits(payload)) {
-        finish(operation, true, "chunk " + number + " carries no element data (" + std::to_string(payload.size()) + " digits): " + answer.substr(0, 200));
+        finish(operation, true,
+               "chunk " + number + " carries no element data (" + std::to_string(payload.size()) +
+                   " digits): " + answer.substr(0, 200));
         return;
     }
     if (list.gzip && operation->handled == 0) {
         // The compressed size comes with the first chunk; it says how many follow.
         const auto size = getDreadDataSize(answer);
         if (size < 1 || size >= list.size) {
-            finish(operation, true, "the compressed size " + std::to_string(size) + " is not 1 to " +
-                                        std::to_string(list.size - 1) + " bytes");
+            finish(operation, true,
+                   "the compressed size " + std::to_string(size) + " is not 1 to " + std::to_string(list.size - 1) +
+                       " bytes");
             return;
         }
         operation->compressedSize = size;
@@ -320,8 +385,9 @@ void ItemListTransfers::takeDownloadChunk(const std::shared_ptr<Operation>& oper
     }
     const auto needed = static_cast<std::size_t>(2 * operation->compressedSize);
     if (operation->collected.size() < needed) {
-        finish(operation, true, "the element came short: " + std::to_string(operation->collected.size() / 2) + " of " +
-                                    std::to_string(needed / 2) + " bytes");
+        finish(operation, true,
+               "the element came short: " + std::to_string(operation->collected.size() / 2) + " of " +
+                   std::to_string(needed / 2) + " bytes");
         return;
     }
     operation->collected.resize(needed);
@@ -354,44 +420,44 @@ bool ItemListTransfers::handleReceivedBlob(const Operation& operation, std::stri
                 error = "the element's compressed data do not inflate within its size";
                 return false;
             }
-            while (!bytes->empty() && bytes->back() == '\0') bytes->pop_back();
+            // The stream holds the file as it was uploaded, its own zeros
+            // included. Only an element inflating to the list's whole size
+            // was padded inside the stream (as earlier uploads did), and its
+            // trailing zeros are that padding.
+            if (bytes->size() == static_cast<std::size_t>(list.size))
+                while (!bytes->empty() && bytes->back() == '\0') bytes->pop_back();
         }
         extension = fileExtensionOf(list.itemType);
     }
-    const auto path = downloadFilePath(settings_.downloadFolder, operation.name, extension);
-    if (!path) {
-        error = "\"" + operation.name + "\" ." + extension + " can not be a file in " + settings_.downloadFolder;
-        return false;
-    }
     std::string writeError;
-    if (!writeFileReplacing(*path, *bytes, writeError)) {
+    const auto path = writeNewFile(operation.folder, operation.name, extension, *bytes, writeError);
+    if (!path) {
         logLine("InspectList - handleReceivedBlob - can not write pst to memory. " + writeError);
-        error = "can not write " + path->string() + ": " + writeError;
+        error = writeError;
         return false;
     }
-    lastSavedPath = path->string();
+    lastSavedPath = pathToUtf8(*path);
     return true;
 }
 
 // ---- rename, delete, move, swap ---------------------------------------------------
 
 void ItemListTransfers::renameAtIdx(int slot, const std::string& name, Done done) {
-    if (headerName(name).empty()) {
-        // Its header would be all zeros: the device would take the slot for free.
-        lastError = "the name \"" + name + "\" has no character the device can keep";
-        logLine("ItemListTransfers (" + physicalID_ + "): ERROR - " + lastError);
-        if (done) done(true);
-        return;
-    }
     auto operation = begin(OperationType::rename, slot, 0.1, std::move(done));
     if (!operation) return;
-    send(operation, dwriteCommand(listPath_, slot, -1, nameHeaderDigits(name)),
-         [this, operation, name](const std::string& answer) {
+    // Its header would be all zeros otherwise: the device would take the slot for free.
+    const auto stored = storedRenameName(name, cachedNames, slot);
+    if (!stored) {
+        finish(operation, true, "the name \"" + name + "\" has no character the device can keep");
+        return;
+    }
+    send(operation, dwriteCommand(listPath_, slot, -1, nameHeaderDigits(*stored)),
+         [this, operation, stored = *stored](const std::string& answer) {
              if (isDwriteResponseError(answer)) {
                  finish(operation, true, "the device refused the new name: " + answer);
                  return;
              }
-             cachedNames[static_cast<std::size_t>(operation->slot)] = name;
+             cachedNames[static_cast<std::size_t>(operation->slot)] = stored;
              finish(operation, false);
          });
 }
@@ -509,9 +575,22 @@ void ItemListTransfers::uploadIntoFreeSlots(std::vector<FilesMetadata> files, st
     });
 }
 
-void ItemListTransfers::downloadAll(std::function<void(BatchResult)> done) {
-    forEveryElement([](ItemListTransfers& self, int slot, Done next) { self.downloadAtIdx(slot, std::move(next)); },
-                    std::move(done));
+void ItemListTransfers::downloadAll(std::function<void(BatchResult)> done, std::string folder) {
+    auto saved = std::make_shared<std::vector<std::string>>();
+    forEveryElement(
+        [folder, saved](ItemListTransfers& self, int slot, Done next) {
+            self.downloadAtIdx(
+                slot,
+                [&self, saved, next = std::move(next)](bool failed) {
+                    if (!failed) saved->push_back(self.lastSavedPath);
+                    next(failed);
+                },
+                folder);
+        },
+        [saved, done = std::move(done)](BatchResult result) {
+            result.saved = std::move(*saved);
+            if (done) done(std::move(result));
+        });
 }
 
 void ItemListTransfers::deleteAll(std::function<void(BatchResult)> done) {
@@ -530,7 +609,7 @@ void ItemListTransfers::forEveryElement(std::function<void(ItemListTransfers&, i
                 operation(*self, slot, std::move(next));
             });
     runInTurn(steps, 0, std::make_shared<bool>(false), [done](bool anyFailed) {
-        if (done) done(BatchResult{anyFailed, false});
+        if (done) done(BatchResult{anyFailed, false, {}});
     });
 }
 

@@ -14,6 +14,7 @@
 namespace ferlo {
 
 class ConnectionsSet;
+class IncompleteElements;
 
 enum class OperationType { upload, download, deletion, rename, move };
 
@@ -61,8 +62,24 @@ public:
     using WavEncoder = std::function<std::optional<std::string>(std::string_view digits, int rate)>;
 
     struct Settings {
-        std::string downloadFolder;  // where downloads are written
+        std::string downloadFolder;  // where downloads are written, unless an operation names another
         WavEncoder wavEncoder;       // for "wav..." lists
+        // Takes the element a broken upload leaves on a device that went
+        // away, to remove it when the device is back; none: the caller is
+        // told which slot to clear.
+        IncompleteElements* leftovers = nullptr;
+    };
+
+    // An element a broken upload left in its slot: the device holds its
+    // name and only part of its data.
+    struct IncompleteElement {
+        int slot = -1;
+        std::string name;
+        // The device may still hold the element that was to be replaced
+        // (same name, and the header's answer never came): nobody can tell.
+        bool uncertain = false;
+        // Handed to the leftovers, to go once the device is back.
+        bool removalPending = false;
     };
 
     // For 2 s after an operation the rows still show the names it left, so
@@ -87,13 +104,20 @@ public:
     std::string lastError;
     // The file the last download wrote.
     std::string lastSavedPath;
+    // Set when the last upload failed after the device took its header and
+    // the element could not be removed there and then.
+    std::optional<IncompleteElement> incomplete;
 
     // An operation runs, or one ended less than 2 s ago.
     bool isUpdating() const;
     bool isRunning() const { return interestedIndex >= 0; }
 
     void uploadAtIdx(int slot, const std::string& name, std::string content, Done done);
-    void downloadAtIdx(int slot, Done done);
+    // Into `folder` when given, else the settings' downloads folder; never
+    // over an existing file: a taken name becomes "NAME (2).EXT".
+    void downloadAtIdx(int slot, Done done, std::string folder = {});
+    // Stores the name as the device keeps names, "_" in front while another
+    // slot holds it; the stored name is then `cachedNames[slot]`.
     void renameAtIdx(int slot, const std::string& name, Done done);
     void deleteAtIdx(int slot, Done done);
     // `to` is a gap as a reorder gesture reports it: 0 before the first row,
@@ -103,11 +127,12 @@ public:
 
     // The batches of the screen's top bar, one operation after the other.
     struct BatchResult {
-        bool failed = false;  // some element failed
-        bool excess = false;  // more files than free slots
+        bool failed = false;             // some element failed
+        bool excess = false;             // more files than free slots
+        std::vector<std::string> saved;  // the files a download batch wrote
     };
     void uploadIntoFreeSlots(std::vector<FilesMetadata> files, std::function<void(BatchResult)> done);
-    void downloadAll(std::function<void(BatchResult)> done);
+    void downloadAll(std::function<void(BatchResult)> done, std::string folder = {});
     void deleteAll(std::function<void(BatchResult)> done);
 
     // The names the rows show: the cached ones while updating, else the list's.
@@ -133,6 +158,9 @@ private:
 
     void sendUploadChunk(const std::shared_ptr<Operation>& operation, std::size_t chunk);
     void removeBrokenElement(const std::shared_ptr<Operation>& operation, const std::string& error);
+    // Ends an upload that wrote into its slot and could not clean up.
+    void leaveIncomplete(const std::shared_ptr<Operation>& operation, const std::string& error,
+                         const std::string& removalError = {});
     void requestDownloadChunk(const std::shared_ptr<Operation>& operation);
     void takeDownloadChunk(const std::shared_ptr<Operation>& operation, const std::string& answer);
     // Writes a downloaded element into the downloads folder; false with `error` set.
@@ -141,6 +169,7 @@ private:
     // `operation` on every slot that holds an element, one after the other.
     void forEveryElement(std::function<void(ItemListTransfers&, int slot, Done next)> operation,
                          std::function<void(BatchResult)> done);
+    void deviceWentAway(const std::shared_ptr<Operation>& operation);
 
     ConnectionsSet& devices_;
     Clock& clock_;

@@ -17,10 +17,12 @@ bool passwordKeepsAsciiRule(std::string_view password);
 // a backslash or a line break can not end the value or start a command line.
 std::string passwordWriteMessage(std::string_view password);
 
-// Sets the device's lock password. Once the device has taken it, the local
-// store keeps it, so that the session goes on with the new password's tokens.
-// `done(true)` then; `done(false)` when the write failed or was not queued.
-// Nothing here logs the password.
+// Sets the device's lock password. Once the device has shown that it took it
+// (the next request, made with the new password's token, is authorised), the
+// local store keeps it, so that the session goes on with the new password's
+// tokens: `done(true)`. `done(false)` when the write failed or was not
+// queued, or the device kept its old password: the store then keeps the old
+// one too. Nothing here logs the password.
 void changeDevicePassword(ConnectionsSet& devices, StorageEngine& store, const std::string& physicalID,
                           const std::string& password, std::function<void(bool ok)> done);
 

@@ -2,18 +2,21 @@
 
 #include "base/debug_log.h"
 #include "base/text.h"
+#include "memory/element_format.h"
 #include "memory/wav_io.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ferlo {
 namespace {
 
-// A list whose rate does not parse as a positive number (or a file that
-// declares none) is taken at the default rate rather than divided by zero.
+// A list whose rate does not parse as a positive number is taken at the
+// default rate rather than divided by zero. A file's own rate is never
+// guessed: one that declares none is refused by the reader.
 int usableRate(int rate) { return rate > 0 ? rate : kDefaultWavRate; }
 
 // Impulse responses run to thousands of samples; a list that claims more than
@@ -53,22 +56,37 @@ std::vector<double> resample(const std::vector<double>& source, int sourceRate, 
     return out;
 }
 
-// Unit energy; false (logged) when there is no energy to scale by.
-bool normalise(std::vector<double>& samples) {
+// Unit energy; why not (logged) when there is no energy to scale by.
+std::optional<std::string> normalise(std::vector<double>& samples) {
     double energy = 0.0;
     for (double s : samples) energy += s * s;
     if (energy == 0.0 || std::isnan(energy)) {
         logLine("wavFile: found a full-zero file.");
-        return false;
+        return "is only silence";
     }
     if (std::isinf(energy)) {
         // Dividing by an infinite norm would turn every sample into 0 or NaN.
         logLine("wavFile: the samples are too large to normalise.");
-        return false;
+        return "has samples too large to use";
     }
     const double norm = std::sqrt(energy);
     for (double& s : samples) s /= norm;
-    return true;
+    return std::nullopt;
+}
+
+// Whether `frames` at `sourceRate` last longer than `count` samples at
+// `targetRate`: frames / sourceRate > count / targetRate, in whole numbers.
+bool runsLonger(std::uint64_t frames, int sourceRate, int targetRate, std::size_t count) {
+    const auto target = static_cast<std::uint64_t>(targetRate);
+    const auto slot = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(sourceRate);  // below 2^55
+    if (frames > std::numeric_limits<std::uint64_t>::max() / target) return true;
+    return frames * target > slot;
+}
+
+// The slot's length, rounded to the millisecond: 2048 samples at 48 kHz are 43.
+std::int64_t slotMilliseconds(int rate, std::size_t count) {
+    const auto r = static_cast<std::uint64_t>(rate);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(count) * 1000 + r / 2) / r);
 }
 
 std::string encodeSamples(const std::vector<double>& samples) {
@@ -80,30 +98,44 @@ std::string encodeSamples(const std::vector<double>& samples) {
     return toLowerHex(bytes);
 }
 
+WavElement refused(std::string error) { return WavElement{"", std::move(error), std::nullopt}; }
+
 template <typename Read>
-std::string convert(Read read, int targetRate, std::size_t count) {
+WavElement convert(Read read, int targetRate, std::size_t count) {
     if (count > kMaxSamples) {
         logLine("wavFile: " + std::to_string(count) + " samples are more than an element can hold");
-        return "";
+        return refused("cannot be converted: the list's slots are too large");
     }
     targetRate = usableRate(targetRate);
-    const auto channel = read([&](int sourceRate) { return framesNeeded(sourceRate, targetRate, count); });
-    if (!channel) return "";
-    auto samples = resample(channel->samples, channel->sampleRate, targetRate, count);
-    if (!normalise(samples)) return "";
-    return encodeSamples(samples);
+    auto reading = read([&](int sourceRate) { return framesNeeded(sourceRate, targetRate, count); });
+    if (!reading.channel) return refused(std::move(reading.problem));
+    const auto& channel = *reading.channel;
+    auto samples = resample(channel.samples, channel.sampleRate, targetRate, count);
+    if (auto problem = normalise(samples)) return refused(std::move(*problem));
+    WavElement element{encodeSamples(samples), "", std::nullopt};
+    if (runsLonger(channel.frames, channel.sampleRate, targetRate, count))
+        element.trimmedToMs = slotMilliseconds(targetRate, count);
+    return element;
 }
 
 }  // namespace
 
-std::string wavToString(const std::string& path, int targetRate, std::size_t count) {
-    if (!endsWith(toUpper(path), ".WAV")) return "";
+WavElement wavFileToElement(const std::string& path, int targetRate, std::size_t count) {
+    if (!endsWith(toUpper(path), ".WAV")) return refused("does not end in .wav");
     return convert([&](const FramesWanted& wanted) { return readWavFirstChannel(path, wanted); }, targetRate, count);
 }
 
-std::string wavBytesToString(std::string_view bytes, int targetRate, std::size_t count) {
+WavElement wavBytesToElement(std::string_view bytes, int targetRate, std::size_t count) {
     return convert([&](const FramesWanted& wanted) { return readWavFirstChannelFromBytes(bytes, wanted); }, targetRate,
                    count);
+}
+
+std::string wavToString(const std::string& path, int targetRate, std::size_t count) {
+    return wavFileToElement(path, targetRate, count).digits;
+}
+
+std::string wavBytesToString(std::string_view bytes, int targetRate, std::size_t count) {
+    return wavBytesToElement(bytes, targetRate, count).digits;
 }
 
 std::optional<std::string> elementToWavBytes(std::string_view digits, int rate) {

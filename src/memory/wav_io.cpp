@@ -6,11 +6,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 namespace ferlo {
 namespace {
@@ -29,12 +30,21 @@ public:
 
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(const std::string& path) : stream_(pathFromUtf8(path), std::ios::binary) {
-        if (!stream_) return;
+    explicit FileSource(const std::string& path) {
+        errno = 0;
+        stream_.open(pathFromUtf8(path), std::ios::binary);
+        if (!stream_) {
+            openError_ = errno;
+            return;
+        }
         stream_.seekg(0, std::ios::end);
         size_ = std::max<sf_count_t>(0, static_cast<sf_count_t>(stream_.tellg()));
     }
     bool isOpen() const { return stream_.is_open(); }
+    // Why it did not open, in the system's words.
+    std::string openError() const {
+        return openError_ != 0 ? std::generic_category().message(openError_) : std::string("cannot open it");
+    }
     sf_count_t size() const override { return size_; }
     sf_count_t readAt(sf_count_t offset, char* to, sf_count_t count) override {
         if (offset < 0 || offset >= size_ || count <= 0) return 0;
@@ -47,6 +57,7 @@ public:
 private:
     std::ifstream stream_;
     sf_count_t size_ = 0;
+    int openError_ = 0;
 };
 
 class MemorySource final : public ByteSource {
@@ -64,13 +75,10 @@ private:
     std::string_view bytes_;
 };
 
-// libsndfile's view of a source: a position, and four bytes that may be laid
-// over the source (a rate the file should have declared).
+// libsndfile's view of a source.
 struct SourceCursor {
     ByteSource* source = nullptr;
     sf_count_t position = 0;
-    std::optional<sf_count_t> patchAt;
-    std::array<char, 4> patch{};
 };
 
 SourceCursor& cursorOf(void* userData) { return *static_cast<SourceCursor*>(userData); }
@@ -89,14 +97,7 @@ const SF_VIRTUAL_IO kSourceIo = {
     },
     [](void* to, sf_count_t count, void* user) {
         auto& cursor = cursorOf(user);
-        auto* bytes = static_cast<char*>(to);
-        const auto got = cursor.source->readAt(cursor.position, bytes, count);
-        if (cursor.patchAt) {
-            for (sf_count_t i = 0; i < 4; ++i) {
-                const auto at = *cursor.patchAt + i - cursor.position;
-                if (at >= 0 && at < got) bytes[at] = cursor.patch[static_cast<std::size_t>(i)];
-            }
-        }
+        const auto got = cursor.source->readAt(cursor.position, static_cast<char*>(to), count);
         cursor.position += got;
         return got;
     },
@@ -145,9 +146,12 @@ struct SndFileCloser {
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-std::uint32_t littleEndian32(const char* bytes) {
+std::uint32_t unsignedOf(const char* bytes, int size, bool bigEndian) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    for (int i = 0; i < size; ++i) {
+        const int at = bigEndian ? i : size - 1 - i;
+        value = (value << 8) | static_cast<unsigned char>(bytes[at]);
+    }
     return value;
 }
 
@@ -161,73 +165,67 @@ bool looksLikeWav(ByteSource& source) {
            std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
-// The reader refuses a file whose format chunk declares a rate of 0 (or one
-// past the signed range). Such files exist, and their samples are fine: this
-// finds the rate field so that it can be read as the default rate instead.
-std::optional<sf_count_t> nonPositiveRateField(ByteSource& source) {
+struct FormatFields {
+    int channels = 0;
+    std::int32_t rate = 0;
+};
+
+// The channel count and rate the format chunk declares. The reader refuses a
+// file without channels or with a rate of 0 (or one past the signed range)
+// in its own words; these say it in the user's.
+std::optional<FormatFields> declaredFormat(ByteSource& source) {
     char head[4];
-    if (source.readAt(0, head, 4) != 4 || std::memcmp(head, "RIFF", 4) != 0) return std::nullopt;
+    if (source.readAt(0, head, 4) != 4) return std::nullopt;
+    const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
     sf_count_t offset = 12;
     for (int chunks = 0; chunks < 64 && offset + 8 <= source.size(); ++chunks) {
         char chunk[8];
         if (source.readAt(offset, chunk, 8) != 8) return std::nullopt;
-        const sf_count_t length = littleEndian32(chunk + 4);
+        const sf_count_t length = unsignedOf(chunk + 4, 4, bigEndian);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            char rate[4];
-            if (length < 16 || source.readAt(offset + 12, rate, 4) != 4) return std::nullopt;
-            if (static_cast<std::int32_t>(littleEndian32(rate)) > 0) return std::nullopt;
-            return offset + 12;
+            char fields[8];
+            if (length < 16 || source.readAt(offset + 8, fields, 8) != 8) return std::nullopt;
+            return FormatFields{static_cast<int>(unsignedOf(fields + 2, 2, bigEndian)),
+                                static_cast<std::int32_t>(unsignedOf(fields + 4, 4, bigEndian))};
         }
         offset += 8 + length + (length & 1);
     }
     return std::nullopt;
 }
 
-std::optional<WavChannel> readFirstChannel(ByteSource& source, const FramesWanted& wanted) {
+WavReading refused(const std::string& logged, std::string problem) {
+    logLine(logged);
+    return WavReading{std::nullopt, std::move(problem)};
+}
+
+WavReading readFirstChannel(ByteSource& source, const FramesWanted& wanted) {
     static const std::string kNotWav = "wavFile: error in reading wav: not a RIFF WAVE file";
-    if (!looksLikeWav(source)) {
-        logLine(kNotWav);
-        return std::nullopt;
-    }
+    static const std::string kNoRate = "wavFile: no sampling frequency declared";
+    static const std::string kNoChannel = "wavFile: zero audio channels";
+    if (source.size() == 0) return refused("wavFile: error in reading wav: the file is empty", "is empty");
+    if (!looksLikeWav(source)) return refused(kNotWav, "is not a WAV file");
     SourceCursor cursor;
     cursor.source = &source;
     SF_VIRTUAL_IO io = kSourceIo;
     SF_INFO info{};
     SndFile file(sf_open_virtual(&io, SFM_READ, &info, &cursor));
-    bool rateMissing = false;
     if (!file) {
         const std::string error = sf_strerror(nullptr);
-        if (const auto field = nonPositiveRateField(source)) {
-            cursor.position = 0;
-            cursor.patchAt = field;
-            for (std::size_t i = 0; i < 4; ++i)
-                cursor.patch[i] = static_cast<char>((static_cast<std::uint32_t>(kDefaultWavRate) >> (8 * i)) & 0xFF);
-            info = {};
-            file.reset(sf_open_virtual(&io, SFM_READ, &info, &cursor));
-            rateMissing = file != nullptr;
+        if (const auto format = declaredFormat(source)) {
+            if (format->rate <= 0) return refused(kNoRate, "declares no sampling rate");
+            if (format->channels == 0) return refused(kNoChannel, "has no audio channel");
         }
-        if (!file) {
-            logLine("wavFile: error in reading wav: " + error);
-            return std::nullopt;
-        }
+        return refused("wavFile: error in reading wav: " + error, "cannot be read (" + error + ")");
     }
     const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) {
-        logLine(kNotWav);
-        return std::nullopt;
-    }
-    if (info.channels < 1) {
-        logLine("wavFile: zero audio channels");
-        return std::nullopt;
-    }
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) return refused(kNotWav, "is not a WAV file");
+    if (info.channels < 1) return refused(kNoChannel, "has no audio channel");
+    if (info.samplerate <= 0) return refused(kNoRate, "declares no sampling rate");
+    if (info.frames <= 0) return refused("wavFile: the file holds no audio frames", "is empty");
 
     WavChannel channel;
     channel.sampleRate = info.samplerate;
-    if (rateMissing || info.samplerate <= 0) {
-        logLine("wavFile: no sampling frequency declared, reading it as " + std::to_string(kDefaultWavRate));
-        channel.sampleRate = kDefaultWavRate;
-    }
-
+    channel.frames = static_cast<std::uint64_t>(info.frames);
     const std::uint64_t limit = wanted(channel.sampleRate);
     const sf_count_t channels = info.channels;
     const sf_count_t blockFrames = std::max<sf_count_t>(1, kBlockSamples / channels);
@@ -239,21 +237,20 @@ std::optional<WavChannel> readFirstChannel(ByteSource& source, const FramesWante
         for (sf_count_t frame = 0; frame < got; ++frame)
             channel.samples.push_back(block[static_cast<std::size_t>(frame * channels)]);
     }
-    return channel;
+    return WavReading{std::move(channel), ""};
 }
 
 }  // namespace
 
-std::optional<WavChannel> readWavFirstChannel(const std::string& path, const FramesWanted& wanted) {
+WavReading readWavFirstChannel(const std::string& path, const FramesWanted& wanted) {
     FileSource source(path);
-    if (!source.isOpen()) {
-        logLine("wavFile: error in reading wav: cannot open " + path);
-        return std::nullopt;
-    }
+    if (!source.isOpen())
+        return refused("wavFile: error in reading wav: cannot open " + path,
+                       "cannot be read (" + source.openError() + ")");
     return readFirstChannel(source, wanted);
 }
 
-std::optional<WavChannel> readWavFirstChannelFromBytes(std::string_view bytes, const FramesWanted& wanted) {
+WavReading readWavFirstChannelFromBytes(std::string_view bytes, const FramesWanted& wanted) {
     MemorySource source(bytes);
     return readFirstChannel(source, wanted);
 }

@@ -83,7 +83,27 @@ bool Connection::callGuarded(const Notification& handler) {
 
 bool Connection::reportClosed() {
     connectionState = ConnectionCondition::idle;
-    return callGuarded(onChange) && callGuarded(onDisconnect);
+    const auto exchange = exchangeInFlight();
+    if (!exchange) return callGuarded(onChange) && callGuarded(onDisconnect);
+
+    std::weak_ptr<int> alive = alive_;
+    // A device may answer and hang up at once: an answer that is whole counts.
+    if (messageIsComplete && !answerOverflow_) {
+        completeExchange(exchange);
+        return !alive.expired() && callGuarded(onChange) && callGuarded(onDisconnect);
+    }
+    // Nobody waits for a time-out on a link that is gone: the exchange fails
+    // now, in the order its time-out would make.
+    markSettled(exchange);
+    logLine("Connection (" + connectionId +
+            "): the link closed during the exchange. Message: " + maskSecretsForLog(pendingMessage) +
+            " - Sent: " + maskSecretsForLog(exchange->sentText) + " - Nrx: " + std::to_string(nRx));
+    pendingMessage.clear();
+    messageIsComplete = true;
+    answerOverflow_ = false;
+    if (!callGuarded(exchange->onFail, "") || !callGuarded(onChange) || !callGuarded(onDisconnect)) return false;
+    if (exchange->done) exchange->done("");
+    return !alive.expired();
 }
 
 bool Connection::callGuarded(const AnswerCallback& handler, const std::string& text) {
@@ -212,6 +232,7 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
 
     auto exchange = std::make_shared<Exchange>();
     exchange->serial = ++exchangeSerial_;
+    inFlight_ = exchange;
     exchange->onComplete = std::move(onComplete);
     exchange->onFail = std::move(onFail);
     exchange->done = std::move(done);
@@ -235,6 +256,8 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
 void Connection::sendChunks(const std::shared_ptr<Exchange>& exchange) {
     std::weak_ptr<int> alive = alive_;
     while (true) {
+        // The link closed under it and failed it already.
+        if (exchange->settled) return;
         if (!isCurrent(*exchange)) {
             abandonExchange(exchange);
             return;
@@ -265,6 +288,7 @@ void Connection::sendChunks(const std::shared_ptr<Exchange>& exchange) {
 }
 
 bool Connection::afterChunkWrite(const std::shared_ptr<Exchange>& exchange, bool ok) {
+    if (exchange->settled) return false;
     if (!isCurrent(*exchange)) {
         abandonExchange(exchange);
         return false;
@@ -401,6 +425,12 @@ void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
 }
 
 bool Connection::isCurrent(const Exchange& exchange) const { return exchange.serial == exchangeSerial_; }
+
+std::shared_ptr<Connection::Exchange> Connection::exchangeInFlight() const {
+    auto exchange = inFlight_.lock();
+    if (!exchange || exchange->settled || !isCurrent(*exchange)) return nullptr;
+    return exchange;
+}
 
 bool Connection::readTokenRow(std::string& answer) {
     if (!startsWith(answer, kTokenRowStart)) {

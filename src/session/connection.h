@@ -169,8 +169,12 @@ protected:
     // Calls a handler that may destroy this connection; true when the
     // connection is still there afterwards.
     bool callGuarded(const Notification& handler);
-    // The link is down: the connection becomes idle and tells its device
-    // (onChange, then onDisconnect). True when it is still there afterwards.
+    // The link is down, whoever closed it: the connection becomes idle, the
+    // exchange in flight ends now as its time-out would end it (onFail(""),
+    // then the device hears onChange and onDisconnect, then the exchange's
+    // caller gets ""), and queued messages wait for the task to drop them.
+    // An answer that was already whole is delivered instead. True when the
+    // connection is still there afterwards.
     bool reportClosed();
 
 private:
@@ -192,6 +196,8 @@ private:
     bool eventDriven() const { return context_.cadence == ExchangeCadence::eventDriven; }
     void markSettled(const std::shared_ptr<Exchange>& exchange);
     void failExchange(const std::shared_ptr<Exchange>& exchange);
+    // The exchange started last, while it has not settled.
+    std::shared_ptr<Exchange> exchangeInFlight() const;
     void abandonExchange(const std::shared_ptr<Exchange>& exchange);
     void completeExchange(const std::shared_ptr<Exchange>& exchange);
     bool isCurrent(const Exchange& exchange) const;
@@ -213,6 +219,9 @@ private:
     // Event-driven waiting: the exchange whose answer is awaited, the time the
     // answer last grew, and the time-out that fires after 5 s of silence.
     std::shared_ptr<Exchange> waiting_;
+    // The exchange started last, from its first chunk to its end: the one a
+    // closing link takes down with it.
+    std::weak_ptr<Exchange> inFlight_;
     int tasksSincePoll_ = kTasksBetweenPolls;
     Millis answerGrewAt_ = 0;
     std::unique_ptr<Timer> answerDeadline_;

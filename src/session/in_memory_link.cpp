@@ -114,9 +114,9 @@ void InMemoryLink::connect(Notification done) {
 }
 
 void InMemoryLink::closeConnection(Notification done) {
-    connectionState = ConnectionCondition::idle;
     if (device_ != nullptr) device_->linkClosed();
-    if (!callGuarded(onChange) || !callGuarded(onDisconnect)) return;
+    // As a real link: the exchange in flight ends with the link.
+    if (!reportClosed()) return;
     if (done) done();
 }
 

@@ -10,9 +10,12 @@
 #include "tree/node_action.h"
 #include "tree/node_item.h"
 #include "tree/nodes_utils.h"
+#include "ui/rules/app_localizations.h"
 #include "ui/rules/device_info_rules.h"
+#include "ui/rules/device_row_rules.h"
 #include "ui/ui_context.h"
 
+#include <QLocale>
 #include <QVariantMap>
 
 namespace ferlo {
@@ -170,14 +173,10 @@ FirmwareUpdatesHolder* FirmwareUpdatesHolder::of(UiContext* context) {
     return new FirmwareUpdatesHolder(context);
 }
 
-void FirmwareUpdatesHolder::start(const QString& physicalID, const QString& extension, const QString& path) {
+void FirmwareUpdatesHolder::start(const QString& physicalID, FirmwareFile file) {
     const auto id = physicalID.toStdString();
-    auto file = readFirmwareFile(path.toStdString(), extension.toStdString(), FWUpdateHandler::kMaxFirmwareBytes);
-    if (!file.bytes) {
-        emit finished(physicalID, text(file.message),
-                      file.warning ? QStringLiteral("warning") : QStringLiteral("error"));
-        return;
-    }
+    if (!file.bytes) return;
+    stoppedAt_.erase(physicalID);
     auto* handler = updates_->getFWUpdateHandler(id);
     if (!handler) {
         logLine("DeviceInfoModule: error in finding the FWUpdateHandler.");
@@ -204,6 +203,17 @@ void FirmwareUpdatesHolder::start(const QString& physicalID, const QString& exte
                         emit finished(physicalID, kFirmwareUpdateError, QStringLiteral("error"));
                     } else if (result == FWUpdateResult::success) {
                         emit finished(physicalID, kFirmwareUpdateDone, QStringLiteral("check"));
+                    } else if (const auto at = stoppedAt_.find(physicalID); at != stoppedAt_.end()) {
+                        // The device takes an image only once it is whole.
+                        const QString percent = QLocale().toString(qRound(at->second * 100)) + QStringLiteral(" %");
+                        const auto device =
+                            deviceNameForMessages(context_->core().connectionSet(), context_->core().storageEngine(),
+                                                  physicalID.toStdString());
+                        emit finished(physicalID,
+                                      text(filledText("firmwareStopped",
+                                                      {{"percent", percent.toStdString()}, {"device", device}})),
+                                      QStringLiteral("info"));
+                        stoppedAt_.erase(at);
                     }
                 },
                 Qt::QueuedConnection);
@@ -217,6 +227,7 @@ void FirmwareUpdatesHolder::stop(const QString& physicalID) {
         logLine("FW Update SnackBar: error in getting the FWUpdateHandler.");
         return;
     }
+    if (handler->stats.progress) stoppedAt_[physicalID] = *handler->stats.progress;
     handler->stopFWUpdate();
     emit progressChanged(physicalID);
 }
@@ -239,6 +250,8 @@ FirmwareUpdateModel::FirmwareUpdateModel(QObject* parent)
 
 void FirmwareUpdateModel::setPhysicalId(const QString& id) {
     if (id == physicalId_) return;
+    // A file chosen for one device is never sent to another.
+    chosen_.reset();
     physicalId_ = id;
     emit physicalIdChanged();
     emit stateChanged();
@@ -284,10 +297,34 @@ bool FirmwareUpdateModel::mayChooseFile() {
     return false;
 }
 
-void FirmwareUpdateModel::startWithFile(const QUrl& file) {
+QStringList FirmwareUpdateModel::nameFilters() const {
+    if (extension_.isEmpty()) return {QStringLiteral("*")};
+    return {QStringLiteral("*.") + extension_, QStringLiteral("*")};
+}
+
+void FirmwareUpdateModel::fileChosen(const QUrl& file) {
     if (!holder_ || !mayChooseFile()) return;
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
-    holder_->start(physicalId_, extension_, path);
+    auto checked = readFirmwareFile(path.toStdString(), extension_.toStdString(), FWUpdateHandler::kMaxFirmwareBytes);
+    if (!checked.bytes) {
+        emit message(text(checked.message), checked.warning ? QStringLiteral("warning") : QStringLiteral("error"));
+        return;
+    }
+    const auto size = QLocale().formattedDataSize(static_cast<qint64>(checked.bytes->size()));
+    const auto device = context_ ? deviceNameForMessages(context_->core().connectionSet(),
+                                                         context_->core().storageEngine(), physicalId_.toStdString())
+                                 : physicalId_.toStdString();
+    const auto question = filledText("firmwareConfirmMessage",
+                                     {{"device", device}, {"file", checked.name}, {"size", size.toStdString()}});
+    chosen_ = std::move(checked);
+    emit confirmationWanted(text(filledText("firmwareConfirmTitle", {})), text(question));
+}
+
+void FirmwareUpdateModel::confirmStart() {
+    if (!holder_ || !chosen_) return;
+    auto file = std::move(*chosen_);
+    chosen_.reset();
+    holder_->start(physicalId_, std::move(file));
 }
 
 void FirmwareUpdateModel::stop() {
@@ -340,6 +377,21 @@ bool ChangePasswordModel::showWarning() const {
     return passwordFormState(newPassword_.toStdString(), repeatedPassword_.toStdString(), storedPassword()).showWarning;
 }
 
+bool ChangePasswordModel::mismatch() const {
+    return passwordFormState(newPassword_.toStdString(), repeatedPassword_.toStdString(), storedPassword()).mismatch;
+}
+
+std::string ChangePasswordModel::deviceLabel() const {
+    if (!context_) return physicalId_.toStdString();
+    return deviceNameForMessages(context_->core().connectionSet(), context_->core().storageEngine(),
+                                 physicalId_.toStdString());
+}
+
+QString ChangePasswordModel::removalQuestion() const {
+    if (!newPassword_.isEmpty() || storedPassword().empty()) return {};
+    return text(filledText("passwordRemovalMessage", {{"device", deviceLabel()}}));
+}
+
 bool ChangePasswordModel::canSet() const {
     return !sending_ &&
            passwordFormState(newPassword_.toStdString(), repeatedPassword_.toStdString(), storedPassword()).canSet;
@@ -352,20 +404,23 @@ void ChangePasswordModel::send() {
     emit sendingChanged();
     emit formChanged();
     std::weak_ptr<bool> alive = alive_;
-    changeDevicePassword(context_->core().connectionSet(), context_->core().storageEngine(), physicalId_.toStdString(),
-                         password, [this, alive, password](bool ok) {
-                             if (alive.expired() || !*alive.lock()) return;
-                             sending_ = false;
-                             emit sendingChanged();
-                             emit formChanged();
-                             if (ok && !password.empty()) {
-                                 emit closeRequested();
-                             } else if (!ok) {
-                                 emit failed(QStringLiteral("Error: the device did not take the new password."));
-                             }
-                         });
-    // The lock removed: nothing more to ask, the form goes at once.
-    if (password.empty()) emit closeRequested();
+    // The form stays until the device has shown whether it took the
+    // password, so that what it says is what the device holds.
+    changeDevicePassword(
+        context_->core().connectionSet(), context_->core().storageEngine(), physicalId_.toStdString(), password,
+        [this, alive, password](bool ok) {
+            if (alive.expired() || !*alive.lock()) return;
+            sending_ = false;
+            emit sendingChanged();
+            emit formChanged();
+            const std::vector<std::pair<std::string, std::string>> device{{"device", deviceLabel()}};
+            if (!ok) {
+                emit failed(text(filledText("passwordNotTaken", device)));
+                return;
+            }
+            emit succeeded(text(filledText(password.empty() ? "passwordRemoved" : "passwordSet", device)));
+            emit closeRequested();
+        });
 }
 
 }  // namespace ferlo

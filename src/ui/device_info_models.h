@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memory/firmware_file.h"
 #include "ui/node_control_model.h"
 #include "ui/rules/device_info_rules.h"
 
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -109,9 +111,9 @@ public:
 
     FirmwareUpdates& updates() { return *updates_; }
 
-    // Starts an update of the file at `path` (the checks first); the result's
+    // Starts an update with a file that passed its checks; the result's
     // words come with `finished`.
-    void start(const QString& physicalID, const QString& extension, const QString& path);
+    void start(const QString& physicalID, FirmwareFile file);
     void stop(const QString& physicalID);
 
 signals:
@@ -124,6 +126,8 @@ private:
 
     UiContext* context_;
     std::unique_ptr<FirmwareUpdates> updates_;
+    // How far each update had come when the user stopped it.
+    std::map<QString, double> stoppedAt_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -137,6 +141,8 @@ class FirmwareUpdateModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY stateChanged)
+    // The file chooser's filters: the device's firmware files first.
+    Q_PROPERTY(QStringList nameFilters READ nameFilters NOTIFY extensionChanged)
 
 public:
     explicit FirmwareUpdateModel(QObject* parent = nullptr);
@@ -149,12 +155,16 @@ public:
     double progress() const;
     QString title() const;
     QString fileName() const;
+    QStringList nameFilters() const;
 
     // The user asks to start: true when a file must be chosen first; false
     // (and `message`) when the device names no firmware format.
     Q_INVOKABLE bool mayChooseFile();
-    // The chosen file (a local file URL or path): checked, then sent.
-    Q_INVOKABLE void startWithFile(const QUrl& file);
+    // The chosen file (a local file URL or path) is checked; a file that
+    // passes is held, and `confirmationWanted` asks the user to go ahead.
+    Q_INVOKABLE void fileChosen(const QUrl& file);
+    // Sends the file held.
+    Q_INVOKABLE void confirmStart();
     Q_INVOKABLE void stop();
 
 signals:
@@ -163,12 +173,15 @@ signals:
     void stateChanged();
     // Words for the notification bar, with its icon.
     void message(const QString& text, const QString& icon);
+    // The question before an update: the device, the file's name and size.
+    void confirmationWanted(const QString& title, const QString& question);
 
 private:
     UiContext* context_;
     QPointer<FirmwareUpdatesHolder> holder_;
     QString physicalId_;
     QString extension_;
+    std::optional<FirmwareFile> chosen_;
 };
 
 // The lock-password form: what is typed in its two fields (kept here, never
@@ -183,6 +196,7 @@ class ChangePasswordModel : public QObject {
     Q_PROPERTY(bool repeatedBreaksRule READ repeatedBreaksRule NOTIFY formChanged)
     Q_PROPERTY(bool showWarning READ showWarning NOTIFY formChanged)
     Q_PROPERTY(bool canSet READ canSet NOTIFY formChanged)
+    Q_PROPERTY(bool mismatch READ mismatch NOTIFY formChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
 
 public:
@@ -199,22 +213,28 @@ public:
     bool repeatedBreaksRule() const;
     bool showWarning() const;
     bool canSet() const;
+    bool mismatch() const;
     bool sending() const { return sending_; }
 
-    // Sends the new password; `done(ok)` follows once the device answered.
+    // Asked before an empty password removes the lock; "" when there is
+    // nothing to ask.
+    Q_INVOKABLE QString removalQuestion() const;
+    // Sends the new password; `succeeded` or `failed` follows once the device
+    // showed whether it took it.
     Q_INVOKABLE void send();
 
 signals:
     void physicalIdChanged();
     void formChanged();
     void sendingChanged();
-    // The empty password (the lock removed) closes the form at once; any
-    // other once the device has taken it.
+    // Once the device has taken the password (the lock removed, or a new one).
     void closeRequested();
+    void succeeded(const QString& text);
     void failed(const QString& text);
 
 private:
     std::string storedPassword() const;
+    std::string deviceLabel() const;
 
     UiContext* context_;
     QString physicalId_;

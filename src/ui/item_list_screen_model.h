@@ -1,6 +1,7 @@
 #pragma once
 
 #include "memory/file_preparation.h"
+#include "memory/incomplete_elements.h"
 #include "memory/item_list_transfers.h"
 #include "memory/process_descriptor.h"
 #include "ui/node_control_model.h"
@@ -21,10 +22,12 @@
 namespace ferlo {
 
 class ModelConversion;
+class StorageEngine;
 
 // What every item list screen of the application shares: where downloads
 // go, the one model converter (one conversion at a time), the WAV writer,
-// and, for tests and demos, a stand-in for the file dialog.
+// the elements broken uploads left behind, and, for tests and demos,
+// stand-ins for the file and folder dialogs.
 struct ItemListServices {
     std::string downloadFolder;
     ModelConversion* conversion = nullptr;  // none: model files fail
@@ -34,11 +37,35 @@ struct ItemListServices {
     // chosen paths (none when cancelled).
     std::function<void(const std::string& extension, bool multiple, std::function<void(std::vector<std::string>)>)>
         pickFiles;
+    IncompleteElements* leftovers = nullptr;
+    // Replaces the folder dialog when set: answers the chosen folder ("" when cancelled).
+    std::function<void(std::function<void(std::string)>)> pickFolder;
 
     // The application's services; none before the application made them.
     static ItemListServices* current();
     static void setCurrent(ItemListServices* services);
 };
+
+// A prepared file's name and what the user should know of it once it is up
+// ("trimmed to 43 ms").
+using FileNote = std::pair<std::string, std::string>;
+
+// What the window tells of an element left incomplete once its device is
+// back: removed, or could not be (an element that went by itself needs no word).
+std::function<void(const IncompleteElements::Element&, IncompleteElements::Outcome)> incompleteElementsReport(
+    const ConnectionsSet& devices, const StorageEngine& store);
+
+namespace ItemListScreen {
+// What the screen's operations tell when they end, taken when they start: the
+// words go to the window's notification bar, which outlives the screen.
+struct Report {
+    std::string device;                   // the device, as the user knows it
+    std::vector<std::string> slotLabels;  // each slot's label ("1C")
+    static void say(const std::string& text, const char* icon);
+    static void sayText(const std::string& catalogueKey, const char* icon = "warning");
+    std::string slot(int at) const;
+};
+}  // namespace ItemListScreen
 
 // The rows of the item list screen, changed in place (a row's progress moves
 // without the view remaking its rows, so focus and a drag survive it).
@@ -80,7 +107,8 @@ class ItemListScreenModel : public NodeControlModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(InspectListModel)
     Q_PROPERTY(bool present READ present NOTIFY changed)
-    Q_PROPERTY(QString appName READ appName NOTIFY changed)
+    // The device as the user knows it: its alias.
+    Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY changed)
     // Rows move by dragging (the list's "move" flag).
@@ -104,7 +132,7 @@ public:
     ~ItemListScreenModel() override;
 
     bool present() const;
-    QString appName() const;
+    QString deviceName() const;
     QString description() const;
     bool readOnly() const;
     bool dragAllowed() const;
@@ -124,13 +152,27 @@ public:
     // The name a row shows now ("" for a free slot).
     Q_INVOKABLE QString nameAt(int slot) const;
 
+    // The questions before the actions, each naming the element and the
+    // device; "" from replaceQuestion when the slot is free (nothing to ask).
+    Q_INVOKABLE QString replaceQuestion(int slot) const;
+    Q_INVOKABLE QString deleteQuestion(int slot) const;
+    Q_INVOKABLE QString deleteAllQuestion() const;
+    Q_INVOKABLE QString renameTitle(int slot) const;
+    // Under the rename field: the name as the device will store it and its room.
+    Q_INVOKABLE QString renamePreview(int slot, const QString& typed) const;
+
     // The top bar.
     Q_INVOKABLE void uploadSeveral();
+    // Asks for the folder first.
     Q_INVOKABLE void downloadAll();
+    // The folder dialog's answer; empty when cancelled.
+    Q_INVOKABLE void folderChosen(const QUrl& folder);
     // After the user confirmed it.
     Q_INVOKABLE void deleteAll();
 
-    // The rows.
+    // The rows. An occupied slot is replaced only after replaceQuestion was
+    // asked and confirmed: the upload goes ahead only while the slot still
+    // holds the element the user agreed to replace.
     Q_INVOKABLE void uploadAt(int slot);
     Q_INVOKABLE void downloadAt(int slot);
     Q_INVOKABLE void deleteAt(int slot);
@@ -144,25 +186,29 @@ public:
     Q_INVOKABLE void filesChosen(const QList<QUrl>& files);
 
 signals:
-    void notify(const QString& text, const QString& icon);
     // Asks for the file dialog: its name filters ("*" for any file).
     void filesWanted(const QStringList& nameFilters, bool multiple);
+    // Asks for the folder dialog (download all).
+    void folderWanted();
 
 protected:
     std::vector<std::string> watchedPaths() const override;
 
 private:
-    using PreparedDone = std::function<void(std::vector<FilesMetadata>)>;
+    using PreparedDone = std::function<void(std::vector<FilesMetadata>, std::vector<FileNote>)>;
 
     ItemListTransfers* transfers();
     const NodeList* list() const;
     void refresh();
-    void askForFiles(bool multiple, int slot);
+    void askForFiles(bool multiple, int slot, std::string replacing = {});
     void takeFiles(std::vector<std::string> paths);
     void prepareFiles(std::vector<std::string> paths, PreparedDone done);
-    void uploadPrepared(std::vector<FilesMetadata> files, bool multiple, int slot);
+    void uploadPrepared(std::vector<FilesMetadata> files, std::vector<FileNote> notes, bool multiple, int slot,
+                        const std::string& replacing);
+    void downloadAllInto(const std::string& folder);
+    std::string deviceLabel() const;
     void showCard(const std::optional<ProcessDescriptor>& card);
-    void say(const std::string& catalogueKey, const char* icon = "warning");
+    ItemListScreen::Report report() const;
     // Runs `action` later only while this screen still exists.
     template <typename F>
     auto whileAlive(F action);
@@ -178,6 +224,7 @@ private:
     struct Pick {
         bool multiple = false;
         int slot = -1;
+        std::string replacing;  // the element the user agreed to replace
     };
     std::optional<Pick> pick_;
 };

@@ -4,6 +4,7 @@
 #include "ui/rules/roast_chart.h"
 #include "ui/theme/color_scheme.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,11 +22,13 @@ namespace {
 constexpr std::uint32_t kPictureSeed = 0xFFA2574F;
 }  // namespace
 
-bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
-                       int width, int height, bool dark) {
+namespace {
+
+std::optional<QImage> roastChartImage(const RoastRecord& record, const std::string& unit, std::string& error, int width,
+                                      int height, bool dark) {
     if (record.samples.empty()) {
         error = "the roast has no samples";
-        return false;
+        return std::nullopt;
     }
     const ChartPalette palette = ChartPalette::fromScheme(colorSchemeFromSeed(kPictureSeed, dark), dark);
     ChartData chart = roastChartData(record, unit);
@@ -59,10 +62,33 @@ bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const
     painter.drawText(QRectF(x + 8, 0, width - x - 16, kBand), Qt::AlignRight | Qt::AlignVCenter,
                      QString::fromStdString(figures));
     painter.end();
+    return image;
+}
+
+}  // namespace
+
+std::optional<std::string> roastChartPngBytes(const RoastRecord& record, const std::string& unit, std::string& error,
+                                              int width, int height, bool dark) {
+    const auto image = roastChartImage(record, unit, error, width, height, dark);
+    if (!image) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image->save(&buffer, "PNG")) {
+        error = "could not make the picture";
+        return std::nullopt;
+    }
+    return bytes.toStdString();
+}
+
+bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
+                       int width, int height, bool dark) {
+    const auto image = roastChartImage(record, unit, error, width, height, dark);
+    if (!image) return false;
     // Written aside and renamed, so a picture of the same name is replaced only by a whole one.
     const QString target = QString::fromStdString(path);
     const QString partial = target + QStringLiteral(".part");
-    if (!image.save(partial, "PNG")) {
+    if (!image->save(partial, "PNG")) {
         QFile::remove(partial);
         error = "could not write " + path;
         return false;

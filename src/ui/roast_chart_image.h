@@ -2,6 +2,7 @@
 
 #include "roast/roast_record.h"
 
+#include <optional>
 #include <string>
 
 namespace ferlo {
@@ -11,5 +12,8 @@ namespace ferlo {
 // Needs a QGuiApplication (the labels need fonts).
 bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
                        int width = 1400, int height = 700, bool dark = false);
+// The same picture as the bytes of a PNG file; none with the reason.
+std::optional<std::string> roastChartPngBytes(const RoastRecord& record, const std::string& unit, std::string& error,
+                                              int width = 1400, int height = 700, bool dark = false);
 
 }  // namespace ferlo

@@ -1,5 +1,7 @@
 #include "ui/roast_log_model.h"
 
+#include "memory/download_files.h"
+#include "memory/file_path.h"
 #include "roast/roast_folder.h"
 #include "roast/roast_keeper.h"
 #include "roast/roast_summary.h"
@@ -43,34 +45,38 @@ QStringList RoastLogModel::summaryOf(const QString& path) const {
     return lines;
 }
 
+namespace {
+
+// Saves `bytes` as a new file NAME.EXTENSION in `folder`: a file already
+// there keeps its name and its bytes, the new one is "NAME (2).EXTENSION".
+QString saveAsNewFile(const QUrl& folder, const QString& name, const char* extension, const std::string& bytes) {
+    std::string error;
+    const auto written = writeNewFile(folder.toLocalFile().toStdString(), name.toStdString(), extension, bytes, error);
+    if (!written) return QObject::tr("Could not save %1: %2").arg(name, QString::fromStdString(error));
+    return QObject::tr("Saved %1").arg(QString::fromStdString(pathToUtf8(*written)));
+}
+
+}  // namespace
+
 QString RoastLogModel::exportCsv(const QString& path, const QUrl& folder) const {
-    const QString target = QDir(folder.toLocalFile()).filePath(QFileInfo(path).fileName());
     if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
         return tr("Choose a folder to save the roast in");
-    // A copy next to an older one of the same name replaces it only once complete.
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(path, partial)) return tr("Could not save %1").arg(target);
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return tr("Could not save %1").arg(target);
-    }
-    return tr("Saved %1").arg(target);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) return tr("Could not read %1").arg(path);
+    return saveAsNewFile(folder, QFileInfo(path).completeBaseName(), "csv", source.readAll().toStdString());
 }
 
 QString RoastLogModel::exportPng(const QString& path, const QUrl& folder) const {
     if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
         return tr("Choose a folder to save the roast in");
-    const QString target =
-        QDir(folder.toLocalFile()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
     const auto loaded = loadRoastFile(path.toStdString());
     if (!loaded.record) return tr("Could not read %1: %2").arg(path, QString::fromStdString(loaded.error));
     std::string error;
     // The log keeps the device's own unit without naming it.
-    if (!saveRoastChartPng(*loaded.record, "\u00B0", target.toStdString(), error))
-        return tr("Could not save %1: %2").arg(target, QString::fromStdString(error));
-    return tr("Saved %1").arg(target);
+    const auto picture = roastChartPngBytes(*loaded.record, "\u00B0", error);
+    if (!picture)
+        return tr("Could not save %1: %2").arg(QFileInfo(path).completeBaseName(), QString::fromStdString(error));
+    return saveAsNewFile(folder, QFileInfo(path).completeBaseName(), "png", *picture);
 }
 
 QString RoastLogModel::titleOf(const QString& fileName) {

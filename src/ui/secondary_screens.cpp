@@ -58,6 +58,10 @@ ScreenRequests* ScreenRequests::create(QQmlEngine*, QJSEngine*) {
     return instance();
 }
 
+void ScreenRequests::notify(const std::string& text, const std::string& icon) {
+    emit instance()->notificationRequested(QString::fromStdString(text), QString::fromStdString(icon));
+}
+
 std::function<void(const std::string&, const std::string&)> ScreenRequests::midiPcScreenOpener() {
     return [](const std::string& id, const std::string& path) {
         emit instance()->midiPcScreenRequested(QString::fromStdString(id), QString::fromStdString(path));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QQmlPropertyMap>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlPropertyMap>
+#include <QString>
 
 class QQmlEngine;
 class QJSEngine;
@@ -82,8 +82,13 @@ public:
     // What `reactToControlNodeSelection` calls for a "midipc" controller.
     static std::function<void(const std::string& id, const std::string& path)> midiPcScreenOpener();
 
+    // Words for the window's notification bar from work that outlives any
+    // screen (an element left incomplete, removed once its device is back).
+    static void notify(const std::string& text, const std::string& icon);
+
 signals:
     void midiPcScreenRequested(const QString& physicalId, const QString& path);
+    void notificationRequested(const QString& text, const QString& icon);
 
 private:
     explicit ScreenRequests(QObject* parent = nullptr) : QObject(parent) {}

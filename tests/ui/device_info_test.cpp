@@ -214,23 +214,40 @@ TEST_F(DeviceInfoTest, AFirmwareUpdateIsStoppedOnceAndCompletedOnce) {
         out.write(firmware);
     }
 
-    QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
+    // Nothing goes before the user agreed to this device, this file and its size.
+    QMetaObject::invokeMethod(update, "fileChosen", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
+    auto* question = waitForItem("zetDialogMessage", 3000);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->property("text").toString(),
+              "Update Stage left with \"fx50-2.8.0.bin\" (" + QLocale().formattedDataSize(60000) +
+                  ")? Keep the device on and connected until the update is complete.");
+    world.settle(200);
+    EXPECT_EQ(sent("supd "), 0);
+    world.tap(world.item("zetDialogConfirm"));
     ASSERT_TRUE(waitFor([&] { return update->property("progress").toDouble() > 0.05; }, kLimitMs));
     EXPECT_TRUE(update->property("running").toBool());
     EXPECT_TRUE(inPanel("firmwareTitle")->property("text").toString().startsWith("Firmware update: "));
     EXPECT_TRUE(waitFor([&] { return inPanel("firmwareFileName") != nullptr; }, 2000));
     EXPECT_EQ(inPanel("firmwareFileName")->property("text").toString(), "fx50-2.8.0.bin");
     EXPECT_NE(inPanel("firmwareProgress"), nullptr);
+    const int percent = qRound(update->property("progress").toDouble() * 100);
     world.tap(reveal(inPanel("firmwareButton")));  // stop
     EXPECT_FALSE(update->property("running").toBool());
     EXPECT_EQ(inPanel("firmwareTitle")->property("text").toString(), "Firmware update");
-    world.settle(300);
-    EXPECT_EQ(notification(), "");  // a stop says nothing
+    // A stop says where it stopped, and that the device keeps its firmware.
+    EXPECT_TRUE(waitFor([&] { return notification() != ""; }, 3000));
+    EXPECT_TRUE(notification().startsWith("Update stopped at ")) << notification().toStdString();
+    EXPECT_TRUE(notification().endsWith(" %: Stage left keeps the firmware it had.")) << notification().toStdString();
+    const int shown = notification().mid(18).section(' ', 0, 0).toInt();
+    EXPECT_GE(shown, percent);
+    EXPECT_LE(shown, percent + 5);
     EXPECT_FALSE(QFile::exists(image));
 
-    QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
-    EXPECT_TRUE(waitFor([&] { return notification() != ""; }, 60000));
-    EXPECT_EQ(notification(), "Firmware update completed. Reboot the device to make it effective.");
+    QMetaObject::invokeMethod(update, "fileChosen", Q_ARG(QUrl, QUrl::fromLocalFile(file)));
+    ASSERT_NE(waitForItem("zetDialogConfirm", 3000), nullptr);
+    world.tap(world.item("zetDialogConfirm"));
+    EXPECT_TRUE(waitFor(
+        [&] { return notification() == "Firmware update completed. Reboot the device to make it effective."; }, 60000));
     EXPECT_FALSE(update->property("running").toBool());
     QFile received(image);
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
@@ -257,8 +274,9 @@ TEST_F(DeviceInfoTest, AFirmwareFileThatIsRefusedSendsNothing) {
         {QString::fromStdString((folder.path() / "missing.bin").string()), "Error: can't read the selected file."},
     };
     for (const auto& c : cases) {
-        QMetaObject::invokeMethod(update, "startWithFile", Q_ARG(QUrl, QUrl::fromLocalFile(c.file)));
+        QMetaObject::invokeMethod(update, "fileChosen", Q_ARG(QUrl, QUrl::fromLocalFile(c.file)));
         EXPECT_TRUE(waitFor([&] { return notification() == c.message; }, 3000)) << c.file.toStdString();
+        EXPECT_EQ(world.item("zetDialogMessage"), nullptr);  // nothing to ask
         EXPECT_FALSE(update->property("running").toBool());
     }
     world.settle(200);
@@ -289,12 +307,17 @@ TEST_F(DeviceInfoTest, ANewPasswordLocksTheDeviceAndThePromptOpensItAgain) {
     EXPECT_TRUE(waitFor([&] { return world.item("passwordAsciiWarning") == nullptr; }, 2000));
     EXPECT_FALSE(button->isEnabled());  // the two differ
     repeated->forceActiveFocus();
+    world.typeText("n3w");
+    EXPECT_NE(world.item("passwordsDiffer"), nullptr);  // and it says so
+    repeated->setProperty("text", QString());
     world.typeText(QString::fromStdString(secret));
+    EXPECT_EQ(world.item("passwordsDiffer"), nullptr);
     EXPECT_TRUE(button->isEnabled());
     world.tap(button);
 
-    // The device takes it, the form closes and the session goes on.
+    // The device takes it, the form closes saying so, and the session goes on.
     EXPECT_TRUE(waitFor([&] { return world.item("changePasswordPopup", false) == nullptr; }, kLimitMs));
+    EXPECT_EQ(notification(), "Stage left now has the new lock password.");
     EXPECT_EQ(world.core().storageEngine().getPassword(id), secret);
     EXPECT_TRUE(waitFor([&] { return world.core().connectionSet().requiresPassword(id); }, kLimitMs));
     EXPECT_TRUE(world.core().connectionSet().isSecure(id));
@@ -317,7 +340,7 @@ TEST_F(DeviceInfoTest, ANewPasswordLocksTheDeviceAndThePromptOpensItAgain) {
     expectNowhere("Pa55");
 }
 
-TEST_F(DeviceInfoTest, AnEmptyPasswordClosesTheFormAtOnceAndRemovesTheLock) {
+TEST_F(DeviceInfoTest, AnEmptyPasswordRemovesTheLockOnceTheUserAgreed) {
     showAmp();
     world.tap(inRow("infoLockRow", "infoTapArea"));
     ASSERT_NE(waitForItem("changePasswordPopup", 3000), nullptr);
@@ -333,10 +356,42 @@ TEST_F(DeviceInfoTest, AnEmptyPasswordClosesTheFormAtOnceAndRemovesTheLock) {
     auto* button = world.item("setPasswordButton");
     EXPECT_TRUE(button->isEnabled());  // both empty, and the stored one is not
     world.tap(button);
-    EXPECT_EQ(world.item("changePasswordPopup", false), nullptr);  // before any answer
+    // Asked first; "Back" keeps the lock.
+    auto* question = waitForItem("zetDialogMessage", 3000);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->property("text").toString(),
+              "With no password, anyone nearby can control Stage left. Remove its lock password?");
+    world.tap(world.item("zetDialogBack"));
+    world.settle(300);
+    EXPECT_TRUE(world.core().connectionSet().requiresPassword(id));
+    world.tap(button);
+    ASSERT_NE(waitForItem("zetDialogConfirm", 3000), nullptr);
+    world.tap(world.item("zetDialogConfirm"));
+    EXPECT_TRUE(waitFor([&] { return world.item("changePasswordPopup", false) == nullptr; }, kLimitMs));
+    // After the first change's words have had their time.
+    EXPECT_TRUE(waitFor([&] { return notification() == "Stage left is no longer locked."; }, 5000));
     EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().requiresPassword(id); }, kLimitMs));
     EXPECT_TRUE(world.core().connectionSet().isSecure(id));
     EXPECT_EQ(world.core().storageEngine().getPassword(id), "");
+}
+
+// A device that will not take the new password: the form says so and stays,
+// and the password kept is the one the device still has.
+TEST_F(DeviceInfoTest, APasswordTheDeviceRefusesIsNotKept) {
+    showAmp({"--refuse-write", "root\\sys\\pwd"});
+    world.tap(inRow("infoLockRow", "infoTapArea"));
+    ASSERT_NE(waitForItem("changePasswordPopup", 3000), nullptr);
+    world.typeText("s3cret");
+    world.item("repeatedPasswordField")->forceActiveFocus();
+    world.typeText("s3cret");
+    world.tap(world.item("setPasswordButton"));
+    EXPECT_TRUE(waitFor([&] { return notification() != ""; }, kLimitMs));
+    EXPECT_EQ(notification(), "Stage left did not take the new password: it keeps the one it had.");
+    EXPECT_NE(world.item("changePasswordPopup"), nullptr);
+    EXPECT_EQ(world.core().storageEngine().getPassword(id), "");
+    world.settle(500);
+    EXPECT_TRUE(world.core().connectionSet().isSecure(id));
+    EXPECT_FALSE(world.core().connectionSet().requiresPassword(id));
 }
 
 TEST_F(DeviceInfoTest, TheWifiPasswordIsHiddenAndNeverLogged) {

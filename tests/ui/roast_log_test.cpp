@@ -72,6 +72,18 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     EXPECT_EQ(image.size(), QSize(1400, 700));
     EXPECT_TRUE(model.exportPng(copy + ".missing", QUrl::fromLocalFile(elsewhere.path())).startsWith("Could not read"));
     EXPECT_FALSE(QFile::exists(picture + ".part"));
+
+    // Saved again into the same folder: the files there stay as they are.
+    EXPECT_EQ(model.exportCsv(older, QUrl::fromLocalFile(elsewhere.path())),
+              "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-090500.csv"));
+    EXPECT_EQ(model.exportCsv(newer, QUrl::fromLocalFile(elsewhere.path())),
+              "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-101500 (2).csv"));
+    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path())),
+              "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-101500 (2).png"));
+    saved.seek(0);
+    original.seek(0);
+    EXPECT_EQ(saved.readAll(), original.readAll());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(), 5);
 }
 
 // From the panel: a kept roast chosen in the list is drawn faded behind the

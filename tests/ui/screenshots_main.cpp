@@ -6,15 +6,19 @@
 #include "session/application_core.h"
 #include "session/connection_supervisor.h"
 #include "session/connections_set.h"
+#include "session/highlighted_devices.h"
 #include "tree/node_action.h"
 #include "tree/node_enum.h"
 #include "tree/node_float.h"
+#include "tree/node_item.h"
+#include "tree/nodes_utils.h"
 #include "ui/item_list_screen_model.h"
 #include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -104,6 +108,77 @@ bool shootItemList(UiWorld& world, const QDir& folder, const Width& size, bool d
         30000);
     services->pickFiles = nullptr;
     QMetaObject::invokeMethod(world.window(), "closeEverything");
+    return ok;
+}
+
+// The questions and messages where an element or a file is at stake: the
+// replace confirmation, the rename field's stored-name preview, and what the
+// window says of an upload that a dropped link cut off.
+bool shootItemListQuestions(const QDir& folder, const Width& size, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(size.width, size.height);
+    auto* services = ferlo::ItemListServices::current();
+    if (!services) return false;
+    ferlo::testing::TemporaryFolder files("ferlo-shots");
+    const auto noise = files.path() / "Bright Lead.vfx";
+    {
+        std::ofstream out(noise, std::ios::binary);
+        for (int i = 0; i < 2000; ++i) out.put(static_cast<char>((i * 2654435761u) >> 13));
+    }
+    services->pickFiles = [&](const std::string&, bool, std::function<void(std::vector<std::string>)> done) {
+        done({noise.string()});
+    };
+    const auto open = [&](const std::string& id) {
+        QVariant page;
+        QMetaObject::invokeMethod(world.window(), "openItemList", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QVariant(QString::fromStdString(id))),
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("root\\mem\\pst_lst"))));
+        const bool shown =
+            page.value<QObject*>() != nullptr && waitFor([&] { return world.item("itemListRow_3") != nullptr; }, 5000);
+        world.settle(500);  // the screen fades in before it takes a tap
+        return shown;
+    };
+    const auto amp = world.connectSimulator("amp");
+    bool ok = !amp.empty() && open(amp);
+
+    ok = ok && (world.tap(UiWorld::find(world.item("itemListRow_3"), "itemUpload")), true);
+    ok = ok && waitFor([&] { return world.item("zetDialogMessage") != nullptr; }, 3000);
+    ok = ok && save(world, folder, "item-list-replace", size, dark);
+    if (auto* back = world.item("zetDialogBack")) world.tap(back);
+    world.settle(300);
+    ok = ok && (world.tap(UiWorld::find(world.item("itemListRow_3"), "itemRename")), true);
+    auto* field = world.item("popupInputField");
+    ok = ok && field != nullptr;
+    if (field) field->setProperty("text", QString::fromUtf8("B\xC3\xBChne Crunch"));
+    ok = ok && save(world, folder, "item-list-rename-preview", size, dark);
+    QMetaObject::invokeMethod(world.window(), "closeEverything");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A second amplifier, "Stage right", whose link drops at the upload's second chunk.
+    const auto dropping =
+        world.connectSimulator("amp", {}, {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E30", "--drop-on", "\"chunk\":2,"});
+    auto& devices = world.core().connectionSet();
+    ok = ok && !dropping.empty();
+    if (ok) ferlo::nodeItemTransmitData(devices, dropping, "root\\sys\\alias", "Stage right");
+    ok = ok &&
+         waitFor([&] { return ferlo::getAlias(devices, dropping) == std::optional<std::string>("Stage right"); }, 5000);
+    world.core().highlightedDevices().setDeviceAtTop(dropping);
+    world.settle(300);
+    // A phone-wide page shows its device list after a connection: out of the way.
+    if (auto* drawer = world.window()->findChild<QObject*>("startDrawer")) QMetaObject::invokeMethod(drawer, "close");
+    ok = ok && open(dropping);
+    ok = ok && (world.tap(UiWorld::find(world.item("itemListRow_11"), "itemUpload")), true);
+    ok = ok && waitFor(
+                   [&] {
+                       auto* text = world.item("notificationText");
+                       return text && text->property("text").toString().startsWith("The upload broke off");
+                   },
+                   20000);
+    ok = ok && save(world, folder, "item-list-incomplete", size, dark);
+    services->pickFiles = nullptr;
+    if (!ok) std::fprintf(stderr, "ferlo-screenshots: the item list's questions could not be shot\n");
     return ok;
 }
 // ---- End of the item list screen ---------------------------------------------------------
@@ -456,7 +531,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 2 || arguments[1].startsWith('-')) {
-        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark] [--builder] [--roaster]\n");
+        std::fprintf(stderr, "usage: ferlo-screenshots OUT_DIR [--dark] [--builder] [--roaster] [--item-list]\n");
         return 2;
     }
     QDir folder(arguments[1]);
@@ -471,6 +546,12 @@ int main(int argc, char** argv) {
             if (!shootBuilder(folder, size, dark)) return 1;
         return 0;
     }
+    // --item-list: the item list's questions and messages alone.
+    if (arguments.contains("--item-list")) {
+        for (const auto& size : {kWidths[2], kWidths[0]})
+            if (!shootItemListQuestions(folder, size, dark)) return 1;
+        return 0;
+    }
     // --roaster: the roaster panel's screens alone.
     if (arguments.contains("--roaster")) return shootRoaster(folder, dark) ? 0 : 1;
     for (const auto& size : kWidths) {
@@ -479,6 +560,9 @@ int main(int argc, char** argv) {
     // The device information panel.
     for (const auto& size : {kWidths[2], kWidths[1]}) {
         if (!shootDeviceInfo(folder, size, dark)) return 1;
+    }
+    for (const auto& size : {kWidths[2], kWidths[0]}) {
+        if (!shootItemListQuestions(folder, size, dark)) return 1;  // the item list's questions
     }
     if (!shootRoaster(folder, dark)) return 1;  // the roaster panel
     for (const auto& size : {kWidths[2], kWidths[0]}) {

@@ -132,7 +132,8 @@ DeviceSimulator::DeviceSimulator(std::unique_ptr<NodesSystem> tree, Clock& clock
         if (auto* id = dynamic_cast<NodeItem*>(tree_->getNodeFromPath(kIdPath))) id->value = *options_.deviceId;
     }
     for (const auto& node : tree_->allNodes)
-        if (dynamic_cast<NodeFloat*>(node.get()) && !startsWith(node->name, "_")) churnPaths_.push_back(node->getPath());
+        if (dynamic_cast<NodeFloat*>(node.get()) && !startsWith(node->name, "_"))
+            churnPaths_.push_back(node->getPath());
     if (options_.liveInterval > 0) {
         const Millis interval = options_.liveInterval;
         liveTimer_ = clock_.startPeriodic(interval, [this, interval] { live_.step(interval); });
@@ -270,6 +271,10 @@ std::vector<std::string> DeviceSimulator::write(const std::string& line) {
         logLine(std::string(kLog) + "write whose value is not a JSON object, refused: " + maskSecretsForLog(line));
         return answer();
     }
+    if (std::find(options_.refusedWrites.begin(), options_.refusedWrites.end(), path) != options_.refusedWrites.end()) {
+        logLine(std::string(kLog) + "write refused (--refuse-write): " + path);
+        return answer();
+    }
     if (path == kPasswordPath) {
         const bool changed = payload.contains("value") && changePassword(payload["value"]);
         logLine(std::string(kLog) + (changed ? "lock password changed" : "lock password write refused"));
@@ -277,11 +282,6 @@ std::vector<std::string> DeviceSimulator::write(const std::string& line) {
     }
     if (startsWith(target->name, "_")) {
         logLine(std::string(kLog) + "write to a read-only node refused: " + path);
-        return answer();
-    }
-    if (std::find(options_.refusedWrites.begin(), options_.refusedWrites.end(), path) !=
-        options_.refusedWrites.end()) {
-        logLine(std::string(kLog) + "write refused (--refuse-write): " + path);
         return answer();
     }
     // A save stores the settings under the name given (an empty name: the

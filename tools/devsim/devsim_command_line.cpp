@@ -158,6 +158,10 @@ DevsimCommandLine DevsimCommandLine::parse(const std::vector<std::string>& argum
             const auto text = value();
             ok = text && !text->empty();
             if (ok) result.knobs.dropOn = *text;
+        } else if (option == "--garbage-on") {
+            const auto text = value();
+            ok = text && !text->empty();
+            if (ok) result.knobs.garbageOn = *text;
         } else {
             return usageError("unknown option: " + option);
         }
@@ -267,6 +271,8 @@ Link knobs (how the answers travel):
                            that contains TEXT: nothing more is answered
   --drop-on TEXT           drop the link, without answering, at the first
                            request that contains TEXT
+  --garbage-on TEXT        carry out every request that contains TEXT, and
+                           answer it with random bytes instead
 
 Password and tokens:
   With a password every answer begins with "token CHALLENGE FLAG" and CR LF:

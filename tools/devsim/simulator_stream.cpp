@@ -76,8 +76,10 @@ void SimulatorStream::startNext() {
     // answer travels.
     std::string answer = utf8ToLatin1(device_.handle(request));
     std::string bytes;
-    if (knobs_.garbage != GarbageMode::none) bytes = garbage();
-    if (knobs_.garbage != GarbageMode::instead) bytes += answer;
+    const bool garbled = !knobs_.garbageOn.empty() && request.find(knobs_.garbageOn) != std::string::npos;
+    if (garbled) logLine("SimulatorStream: garbage for the answer to a request holding \"" + knobs_.garbageOn + "\".");
+    if (knobs_.garbage != GarbageMode::none || garbled) bytes = garbage();
+    if (knobs_.garbage != GarbageMode::instead && !garbled) bytes += answer;
     if (!knobs_.neverEnd) bytes.push_back('\0');
 
     auto pieces = std::make_shared<std::string>(std::move(bytes));

@@ -31,6 +31,7 @@ struct StreamKnobs {
     std::size_t dropAfter = 0;     // the link drops once this many answers went out; 0 never
     std::string dropOn;            // the link drops, unanswered, at a request holding this text
     std::string stallOn;           // the device falls silent, the link up, at a request holding this text
+    std::string garbageOn;         // the device takes a request holding this text and answers garbage
     std::uint64_t seed = 1;        // for the garbage
 };
 

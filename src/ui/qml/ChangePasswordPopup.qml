@@ -5,8 +5,8 @@ import Ferlo
 
 // Sets a new lock password on a device: two hidden fields that must agree and
 // keep to the characters 1 to 126, and a button that writes it. The empty
-// password removes the lock and closes the form at once; any other closes it
-// once the device has taken it. Escape closes it too.
+// password removes the lock, once the user agreed to that. The form closes,
+// saying so, once the device has taken the password; Escape closes it too.
 Rectangle {
     id: form
     objectName: "changePasswordPopup"
@@ -30,10 +30,25 @@ Rectangle {
         newPassword: newField.text
         repeatedPassword: repeatedField.text
         onCloseRequested: form.closeRequested()
+        onSucceeded: text => {
+            if (form.appWindow)
+                form.appWindow.showNotification(text, "check")
+        }
         onFailed: text => {
             if (form.appWindow)
                 form.appWindow.showNotification(text, "error")
         }
+    }
+
+    function setPassword() {
+        if (!model.canSet)
+            return
+        const question = model.removalQuestion()
+        if (question === "" || !form.appWindow)
+            model.send()
+        else
+            form.appWindow.showZetDialog(Screens.texts.passwordRemovalTitle, question, () => model.send(),
+                                         form.physicalId)
     }
 
     Component.onCompleted: newField.forceActiveFocus()
@@ -102,9 +117,19 @@ Rectangle {
         PasswordField {
             id: repeatedField
             objectName: "repeatedPasswordField"
-            breaksRule: model.repeatedBreaksRule
+            breaksRule: model.repeatedBreaksRule || model.mismatch
             Accessible.name: Screens.texts.repeatPassword
-            onAccepted: model.send()
+            onAccepted: form.setPassword()
+        }
+
+        Label {
+            objectName: "passwordsDiffer"
+            Layout.fillWidth: true
+            visible: model.mismatch
+            wrapMode: Text.WordWrap
+            text: Screens.texts.passwordsDiffer
+            font.pixelSize: 12
+            color: form.scheme.error
         }
 
         Label {
@@ -145,9 +170,9 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             text: Screens.texts.setPassword
             enabled: model.canSet
-            onClicked: model.send()
-            Keys.onReturnPressed: model.send()
-            Keys.onEnterPressed: model.send()
+            onClicked: form.setPassword()
+            Keys.onReturnPressed: form.setPassword()
+            Keys.onEnterPressed: form.setPassword()
 
             FocusRing {
                 shown: setButton.visualFocus

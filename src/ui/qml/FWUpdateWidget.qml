@@ -34,6 +34,11 @@ Rectangle {
             if (card.appWindow)
                 card.appWindow.showNotification(text, icon)
         }
+        // Nothing is sent before the user agreed to this device, file and size.
+        onConfirmationWanted: (title, question) => {
+            if (card.appWindow)
+                card.appWindow.showZetDialog(title, question, () => fwModel.confirmStart(), card.physicalId)
+        }
     }
 
     function startOrStop() {
@@ -129,8 +134,12 @@ Rectangle {
 
     FileDialog {
         id: fileDialog
+        objectName: "firmwareFileDialog"
+        // The window the chooser opens over, whenever this comes into one.
+        parentWindow: card.Window.window
         title: Screens.texts.chooseFirmwareFile
         fileMode: FileDialog.OpenFile
-        onAccepted: fwModel.startWithFile(selectedFile)
+        nameFilters: fwModel.nameFilters
+        onAccepted: fwModel.fileChosen(selectedFile)
     }
 }

@@ -33,18 +33,29 @@ FocusScope {
     }
 
     function confirmDeleteAll() {
-        appWindow.showZetDialog(Screens.texts.itemsDeletionTitle, Screens.texts.itemsDeletionMessage,
+        appWindow.showZetDialog(Screens.texts.itemsDeletionTitle, listModel.deleteAllQuestion(),
                                 () => listModel.deleteAll(), screen.physicalId)
     }
 
     function confirmDelete(slot) {
-        appWindow.showZetDialog(Screens.texts.itemDeletionTitle, Screens.texts.itemDeletionMessage,
+        appWindow.showZetDialog(Screens.texts.itemDeletionTitle, listModel.deleteQuestion(slot),
                                 () => listModel.deleteAt(slot), screen.physicalId)
     }
 
+    // An occupied slot is replaced only once the user said so.
+    function askUpload(slot) {
+        const question = listModel.replaceQuestion(slot)
+        if (question === "")
+            listModel.uploadAt(slot)
+        else
+            appWindow.showZetDialog(Screens.texts.itemReplaceTitle, question, () => listModel.uploadAt(slot),
+                                    screen.physicalId)
+    }
+
     function askRename(slot) {
-        appWindow.showPopupWithInputField(listModel.nameAt(slot), Screens.texts.renameItem,
-                                          text => listModel.renameAt(slot, text))
+        appWindow.showPopupWithInputField(listModel.nameAt(slot), listModel.renameTitle(slot),
+                                          text => listModel.renameAt(slot, text),
+                                          text => listModel.renamePreview(slot, text))
     }
 
     // The gap a dragged row lands in: the row it is over, counted after it
@@ -65,15 +76,12 @@ FocusScope {
         id: listModel
         physicalId: screen.physicalId
         path: screen.listPath
-        onNotify: (text, icon) => {
-            if (screen.appWindow)
-                screen.appWindow.showNotification(text, icon)
-        }
         onFilesWanted: (nameFilters, multiple) => {
             fileDialog.nameFilters = nameFilters
             fileDialog.fileMode = multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
             fileDialog.open()
         }
+        onFolderWanted: folderDialog.open()
     }
 
     DeviceTheme {
@@ -84,8 +92,21 @@ FocusScope {
 
     FileDialog {
         id: fileDialog
+        objectName: "itemListFileDialog"
+        // The window the chooser opens over, whenever this comes into one.
+        parentWindow: screen.Window.window
         onAccepted: listModel.filesChosen(fileMode === FileDialog.OpenFiles ? selectedFiles : [selectedFile])
         onRejected: listModel.filesChosen([])
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "itemListFolderDialog"
+        // The window the chooser opens over, whenever this comes into one.
+        parentWindow: screen.Window.window
+        title: Screens.texts.itemsDownloadFolder
+        onAccepted: listModel.folderChosen(selectedFolder)
+        onRejected: listModel.folderChosen("")
     }
 
     Rectangle {
@@ -114,9 +135,9 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: 0
                 Label {
-                    objectName: "itemListAppName"
+                    objectName: "itemListDeviceName"
                     Layout.fillWidth: true
-                    text: listModel.appName
+                    text: listModel.deviceName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 12
@@ -225,7 +246,7 @@ FocusScope {
                     scheme: screen.scheme
 
                     onDownloadRequested: listModel.downloadAt(slot)
-                    onUploadRequested: listModel.uploadAt(slot)
+                    onUploadRequested: screen.askUpload(slot)
                     onRenameRequested: screen.askRename(slot)
                     onRemoveRequested: screen.confirmDelete(slot)
                     // Buttons in edit mode, Ctrl with Up or Down otherwise.

@@ -99,9 +99,10 @@ ApplicationWindow {
         return dialog
     }
 
-    function showPopupWithInputField(initialText, title, onValue) {
+    function showPopupWithInputField(initialText, title, onValue, hintFor) {
         const dialog = popupWithInputField.createObject(window, {
-            initialText: initialText, title: title, valueAction: onValue, appWindow: window, destroyOnClose: true
+            initialText: initialText, title: title, valueAction: onValue, appWindow: window, destroyOnClose: true,
+            hintFor: hintFor === undefined ? null : hintFor
         })
         dialog.open()
         return dialog
@@ -138,9 +139,13 @@ ApplicationWindow {
         ItemListPage {}
     }
 
-    // --- The program-change screen, asked for by a controller's menu entry.
+    // --- The program-change screen, asked for by a controller's menu entry;
+    // and words from work that outlives the screens.
     Connections {
         target: ScreenRequests
+        function onNotificationRequested(text, icon) {
+            window.showNotification(text, icon)
+        }
         function onMidiPcScreenRequested(physicalId, path) {
             const page = window.openSecondaryScreen(physicalId, null, false)
             if (!page)

@@ -2,18 +2,53 @@ import QtQuick
 import QtQuick.Controls
 import Ferlo
 
-// A floating notification in the inverse-surface colours, for 5 seconds.
+// A floating notification in the inverse-surface colours, for 5 seconds. A
+// message that comes while another is shown waits its turn: the one shown
+// stays at least 2 seconds, so that none is gone before it can be read (a
+// broken upload's words, then "Lost connection").
 Popup {
     id: bar
 
     property string text
     property string icon
+    // Messages waiting their turn, oldest first: {text, icon}.
+    property var waiting: []
+    property double shownAt: 0
 
-    function show(message, iconName) {
-        text = message
-        icon = iconName !== undefined ? iconName : ""
+    function display(entry) {
+        text = entry.text
+        icon = entry.icon
+        shownAt = Date.now()
         open()
         hideTimer.restart()
+    }
+
+    function show(message, iconName) {
+        const entry = {text: message, icon: iconName !== undefined ? iconName : ""}
+        if (!bar.opened && !bar.visible) {
+            display(entry)
+        } else if (entry.text === bar.text) {
+            hideTimer.restart()  // the same words again: shown longer
+        } else if (!waiting.some(e => e.text === entry.text)) {
+            waiting = waiting.concat([entry])
+            if (!nextTimer.running) {
+                nextTimer.interval = Math.max(0, 2000 - (Date.now() - shownAt))
+                nextTimer.start()
+            }
+        }
+    }
+
+    function showNext() {
+        if (waiting.length === 0)
+            return false
+        const entry = waiting[0]
+        waiting = waiting.slice(1)
+        display(entry)
+        if (waiting.length > 0) {
+            nextTimer.interval = 2000
+            nextTimer.start()
+        }
+        return true
     }
 
     parent: Overlay.overlay
@@ -53,6 +88,11 @@ Popup {
     Timer {
         id: hideTimer
         interval: 5000
-        onTriggered: bar.close()
+        onTriggered: if (!bar.showNext()) bar.close()
+    }
+
+    Timer {
+        id: nextTimer
+        onTriggered: bar.showNext()
     }
 }

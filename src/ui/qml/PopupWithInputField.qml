@@ -17,6 +17,9 @@ Dialog {
     property bool destroyOnClose: false
     property var scheme: Theme.scheme
     readonly property alias text: field.text
+    // Under the field, what becomes of the text as it is typed (a function of
+    // the text, giving the line to show); none: no line.
+    property var hintFor: null
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -87,18 +90,36 @@ Dialog {
             anchors.rightMargin: 24
             text: dialog.title
             textFormat: Text.PlainText
+            // A title names the item and its device: two lines where it needs them.
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: 2
             font.pixelSize: 22
             color: dialog.scheme.onSurface
         }
     }
 
-    contentItem: PopupInputField {
-        id: field
-        text: dialog.initialText
-        scheme: dialog.scheme
-        onAccepted: dialog.submitValue()
+    contentItem: ColumnLayout {
+        spacing: 6
+
+        PopupInputField {
+            id: field
+            Layout.fillWidth: true
+            text: dialog.initialText
+            scheme: dialog.scheme
+            onAccepted: dialog.submitValue()
+        }
+
+        Label {
+            objectName: "popupWithInputFieldHint"
+            Layout.fillWidth: true
+            visible: typeof dialog.hintFor === "function"
+            text: visible ? dialog.hintFor(field.text) : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: dialog.scheme.onSurfaceVariant
+        }
     }
 
     footer: Item {

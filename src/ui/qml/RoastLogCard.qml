@@ -36,6 +36,9 @@ Rectangle {
 
     FolderDialog {
         id: folderDialog
+        objectName: "roastExportFolderDialog"
+        // The window the chooser opens over, whenever this comes into one.
+        parentWindow: card.Window.window
         title: Screens.texts.roastExportFolder
         onAccepted: {
             card.message = card.exporting === "png" ? log.exportPng(card.chosen, selectedFolder)

@@ -4,8 +4,10 @@ import Ferlo
 
 // A secondary screen over the main page: its content in a framed card; a tap
 // beside the card goes one step back; the screen closes with every other one
-// once its device is lost or leaves the secure state.
-Item {
+// once its device is lost or leaves the secure state. The keyboard stays in
+// it: Tab and Shift+Tab go round its own controls, never to the page behind
+// (whose rows may be another device's).
+FocusScope {
     id: screen
     objectName: "secondaryScreen"
 
@@ -17,7 +19,38 @@ Item {
 
     anchors.fill: parent
     opacity: 0
-    Component.onCompleted: opacity = 1
+    focus: true
+    Component.onCompleted: {
+        opacity = 1
+        screen.forceActiveFocus()
+    }
+
+    function inside(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === card)
+                return true
+        }
+        return false
+    }
+
+    // The next control of the window's Tab order that lies in this screen's card.
+    function moveFocus(forward) {
+        const start = Window.activeFocusItem
+        let next = start ? start.nextItemInFocusChain(forward) : loader.item
+        for (let steps = 0; next && next !== start && !inside(next) && steps < 10000; ++steps)
+            next = next.nextItemInFocusChain(forward)
+        if (next && inside(next))
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
+    Keys.onTabPressed: event => {
+        moveFocus(true)
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: event => {
+        moveFocus(false)
+        event.accepted = true
+    }
     Behavior on opacity { NumberAnimation { duration: 333 } }
 
     SecondaryScreenDeviceHandler {
@@ -63,6 +96,7 @@ Item {
         Loader {
             id: loader
             anchors.fill: parent
+            focus: true
             sourceComponent: screen.content
         }
     }

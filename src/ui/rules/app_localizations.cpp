@@ -28,12 +28,9 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"confirm", "Confirm"},
         {"ok", "Ok"},
         {"itemDeletionTitle", "Item deletion"},
-        {"itemDeletionMessage", "Are you sure you want to delete the selected item?"},
         {"itemsDeletionTitle", "Items deletion"},
-        {"itemsDeletionMessage", "Are you sure you want to delete all items?"},
         {"actionConfirmationMessage", "Are you sure you want to perform the selected action?"},
         {"newPresetName", "Name of the new preset:"},
-        {"renameItem", "Rename the item"},
         {"addDeviceByAddress", "Add a device by address"},
         {"addDeviceByAddressHint", "host:port, e.g. 192.168.1.20:80"},
         {"addDeviceByAddressButton", "Add"},
@@ -96,8 +93,47 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"itemDownloadsFailed", "Failed to download some of the items!"},
         {"itemDeletionsFailed", "Failed to delete some of the items!"},
         {"itemsExceeded", "You have exceeded the maximum number of loadable items!"},
-        {"itemsSaved", "Item(s) saved in \"Downloads\""},
-        {"wavFilesNotParsed", "Wav file(s) not parsed correctly. Unknown error."},
+        // Questions and messages that name the element and the device.
+        {"itemReplaceTitle", "Replace the item"},
+        {"itemReplaceMessage", "Replace \"{item}\" on {device}?"},
+        {"itemDeletionMessageNamed", "Are you sure you want to delete \"{item}\" from {device}?"},
+        {"itemsDeletionMessageNamed", "Are you sure you want to delete all items from {device}?"},
+        {"renameItemNamed", "Rename \"{item}\" on {device}"},
+        {"renameRoom", "Up to {limit} characters"},
+        {"renameLength", "{count} of {limit} characters"},
+        {"renameStoredAs", "Stored as \"{stored}\""},
+        {"renameMadeUnique", "Another item has this name: stored as \"{stored}\""},
+        {"renameNothingStored", "The device cannot store these characters: use letters, numbers or common symbols"},
+        {"itemSavedIn", "Saved \"{file}\" in \"{folder}\""},
+        {"itemsSavedIn", "{count} item(s) saved in \"{folder}\""},
+        {"itemsDownloadFolder", "Choose a folder for the items"},
+        {"itemUploadIncompleteLater",
+         "The upload broke off: slot {slot} of {device} holds an incomplete \"{item}\". It will be removed as soon as "
+         "{device} is back."},
+        {"itemUploadIncomplete",
+         "The upload broke off: slot {slot} of {device} holds an incomplete \"{item}\". Delete it, or upload it "
+         "again."},
+        {"itemUploadMaybeIncomplete",
+         "The upload broke off: \"{item}\" in slot {slot} of {device} may be incomplete. Check it once {device} is "
+         "back, and upload it again if it does not load."},
+        {"itemIncompleteRemoved", "Removed the incomplete \"{item}\" from slot {slot} of {device}."},
+        {"itemIncompleteNotRemoved",
+         "Could not remove the incomplete \"{item}\" from slot {slot} of {device}: delete it in its list."},
+        {"itemSlotChanged", "Slot {slot} changed in the meantime: nothing was uploaded."},
+        {"itemUploadNote", "\"{item}\" was uploaded, {note}."},
+        // The lock password form.
+        {"passwordsDiffer", "The two passwords differ"},
+        {"passwordRemovalTitle", "Remove the lock"},
+        {"passwordRemovalMessage", "With no password, anyone nearby can control {device}. Remove its lock password?"},
+        {"passwordSet", "{device} now has the new lock password."},
+        {"passwordRemoved", "{device} is no longer locked."},
+        {"passwordNotTaken", "{device} did not take the new password: it keeps the one it had."},
+        // The firmware update.
+        {"firmwareConfirmTitle", "Firmware update"},
+        {"firmwareConfirmMessage",
+         "Update {device} with \"{file}\" ({size})? Keep the device on and connected until the update is complete."},
+        {"firmwareStopped", "Update stopped at {percent}: {device} keeps the firmware it had."},
+        {"wavFilesNotParsed", "Wav file(s) not parsed correctly."},
         {"filesNotParsed", "File(s) have not parsed correctly. File format must be "},
         {"openList", "Open list"},
         {"itemAction_download", "Download"},
@@ -206,5 +242,19 @@ const AppLocalizations* lookupAppLocalizations(const std::string& localeName) {
 }
 
 std::vector<std::string> supportedAppLocales() { return {"en"}; }
+
+std::string filledText(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text = lookupAppLocalizations("en")->text(key);
+    for (const auto& [name, value] : values) {
+        const std::string placeholder = "{" + name + "}";
+        // Past each value put in: a value that itself holds "{...}" is never
+        // read as a placeholder.
+        for (auto at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size())) {
+            text.replace(at, placeholder.size(), value);
+        }
+    }
+    return text;
+}
 
 }  // namespace ferlo

@@ -29,4 +29,8 @@ public:
 const AppLocalizations* lookupAppLocalizations(const std::string& localeName);
 std::vector<std::string> supportedAppLocales();
 
+// The English text of `key` with its {placeholders} filled in, each with its
+// value ("{device}" by the device's name...).
+std::string filledText(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values);
+
 }  // namespace ferlo

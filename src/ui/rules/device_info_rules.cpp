@@ -103,6 +103,7 @@ PasswordFormState passwordFormState(const std::string& newPassword, const std::s
     state.showWarning = state.newBreaksRule || state.repeatedBreaksRule;
     // The empty password is allowed: it removes the lock.
     state.canSet = !state.showWarning && newPassword == repeatedPassword && newPassword != storedPassword;
+    state.mismatch = !repeatedPassword.empty() && newPassword != repeatedPassword;
     return state;
 }
 

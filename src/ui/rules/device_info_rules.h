@@ -53,6 +53,8 @@ struct PasswordFormState {
     bool repeatedBreaksRule = false;
     bool showWarning = false;
     bool canSet = false;
+    // The second entry is there and differs from the first.
+    bool mismatch = false;
     friend bool operator==(const PasswordFormState&, const PasswordFormState&) = default;
 };
 PasswordFormState passwordFormState(const std::string& newPassword, const std::string& repeatedPassword,

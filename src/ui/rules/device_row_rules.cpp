@@ -15,24 +15,28 @@ DeviceState deviceStateOf(const ConnectionsSet& devices, const std::string& phys
 
 StatusColor statusColorOf(DeviceState state) {
     switch (state) {
-    case DeviceState::browsed: return StatusColor::success;
-    case DeviceState::connected:
-    case DeviceState::loading: return StatusColor::warning;
-    case DeviceState::seenOnly: break;
+        case DeviceState::browsed:
+            return StatusColor::success;
+        case DeviceState::connected:
+        case DeviceState::loading:
+            return StatusColor::warning;
+        case DeviceState::seenOnly:
+            break;
     }
     return StatusColor::error;
 }
 
-bool showsProgressRing(DeviceState state) {
-    return state == DeviceState::connected || state == DeviceState::loading;
-}
+bool showsProgressRing(DeviceState state) { return state == DeviceState::connected || state == DeviceState::loading; }
 
 RowAction tapAction(DeviceState state) {
     switch (state) {
-    case DeviceState::browsed: return RowAction::highlight;
-    case DeviceState::seenOnly: return RowAction::connect;
-    case DeviceState::connected:
-    case DeviceState::loading: break;
+        case DeviceState::browsed:
+            return RowAction::highlight;
+        case DeviceState::seenOnly:
+            return RowAction::connect;
+        case DeviceState::connected:
+        case DeviceState::loading:
+            break;
     }
     return RowAction::nothing;
 }
@@ -50,6 +54,14 @@ std::string getAliasForPhysicalID(const ConnectionsSet& devices, const StorageEn
 
 std::string deviceDisplayName(const std::string& alias, const std::string& advertisedName) {
     return alias.empty() ? advertisedName : alias;
+}
+
+std::string deviceNameForMessages(const ConnectionsSet& devices, const StorageEngine& store,
+                                  const std::string& physicalID) {
+    const auto alias = getAliasForPhysicalID(devices, store, physicalID);
+    if (!alias.empty()) return alias;
+    const auto name = getApplicationName(devices, physicalID);
+    return name && !name->empty() ? *name : physicalID;
 }
 
 std::vector<LinkIconPlace> linkIconStrip(const std::vector<DeviceLink>& linksByPriority) {

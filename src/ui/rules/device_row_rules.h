@@ -31,6 +31,10 @@ std::string getAliasForPhysicalID(const ConnectionsSet& devices, const StorageEn
                                   const std::string& physicalID);
 // The alias when there is one, else the name the device advertised.
 std::string deviceDisplayName(const std::string& alias, const std::string& advertisedName);
+// How questions and messages name a device: its alias, else the name its
+// tree gives, else its identifier.
+std::string deviceNameForMessages(const ConnectionsSet& devices, const StorageEngine& store,
+                                  const std::string& physicalID);
 
 // One place of the strip of link icons beside a device's name.
 struct LinkIconPlace {

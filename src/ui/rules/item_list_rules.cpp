@@ -37,18 +37,6 @@ std::vector<ItemRow> itemListRows(const ItemListView& view, const BankLabelOf& g
     return rows;
 }
 
-std::optional<std::string> renameTarget(const std::string& typed, const std::vector<std::string>& names) {
-    if (typed.empty()) return std::nullopt;
-    std::string name = typed;
-    const auto taken = [&names](const std::string& candidate) {
-        for (const auto& existing : names)
-            if (existing == candidate) return true;
-        return false;
-    };
-    while (taken(name)) name = "_" + name;
-    return name;
-}
-
 std::string batchUploadMessage(bool failed, bool excess) {
     std::string message;
     if (failed) message = catalogueText("itemUploadsFailed");
@@ -56,11 +44,11 @@ std::string batchUploadMessage(bool failed, bool excess) {
     return message;
 }
 
-std::string preparationFailureMessage(bool wav, const std::string& extension,
-                                      const std::vector<std::string>& failedFiles) {
-    if (failedFiles.empty()) return {};
+std::string refusedFilesMessage(bool wav, const std::string& extension, const std::vector<RefusedFile>& files) {
+    if (files.empty()) return {};
+    // Each file says why, so the heading claims no "Unknown error".
     std::string message = wav ? catalogueText("wavFilesNotParsed") : catalogueText("filesNotParsed") + "." + extension;
-    for (const auto& file : failedFiles) message += "\r\n- " + file;
+    for (const auto& file : files) message += "\r\n- " + file.name + (file.reason.empty() ? "" : ": " + file.reason);
     return message;
 }
 

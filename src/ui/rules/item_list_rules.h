@@ -34,16 +34,19 @@ struct ItemRow {
 
 std::vector<ItemRow> itemListRows(const ItemListView& view, const BankLabelOf& groupLabel);
 
-// The name a rename sends for the typed text: none for an empty text, and
-// "_" in front for as long as the list already holds that name.
-std::optional<std::string> renameTarget(const std::string& typed, const std::vector<std::string>& names);
-
 // The top bar's batches: their one message at the end, "" when there is none.
 std::string batchUploadMessage(bool failed, bool excess);
 
-// The files that could not be prepared, named one a line under the reason.
-// `wav`: impulse responses; otherwise files must end in "." + extension.
-std::string preparationFailureMessage(bool wav, const std::string& extension,
-                                      const std::vector<std::string>& failedFiles);
+// A file that could not be prepared and why, a short clause that follows its
+// name ("declares no sampling rate"; "" when there is none to give).
+struct RefusedFile {
+    std::string name;
+    std::string reason;
+};
+
+// The files that could not be prepared, one a line under the heading, each
+// with its reason: "- Room.wav: is empty". `wav`: impulse responses;
+// otherwise files must end in "." + extension.
+std::string refusedFilesMessage(bool wav, const std::string& extension, const std::vector<RefusedFile>& files);
 
 }  // namespace ferlo

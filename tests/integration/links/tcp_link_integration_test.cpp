@@ -104,10 +104,10 @@ TEST(TcpLink, AddByAddressConnectBrowsePollWriteLoseAndGetTheDeviceBack) {
     ASSERT_NE(volume, nullptr);
     EXPECT_TRUE(waitFor([&] { return volume->value == -3.25 && !volume->candidateValue; }, 5000));
 
-    // The device dies: the answer time-out closes the connection, and the
+    // The device dies: its socket closes the connection at once, and the
     // first probe after that withdraws it.
     simulator.kill();
-    EXPECT_TRUE(waitFor([&] { return !devices.isConnected(id); }, Connection::kAnswerTimeout + 3000));
+    EXPECT_TRUE(waitFor([&] { return !devices.isConnected(id); }, 2000));
     EXPECT_TRUE(waitFor([&] { return !listed(); }, 8000));
 
     // The device comes back at its address: the next probe lists it again and

@@ -24,6 +24,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
         {"--garbage-size", "3"},
         {"--drop-after", "4"},
         {"--drop-on", "write root"},
+        {"--garbage-on", "dwrite "},
         {"--device-id", "FERLO-FX50-HW2-A3C71BF4A2E20"},
         {"--stall-on", "upd "},
         {"--churn", "5"},
@@ -55,6 +56,7 @@ TEST(DevsimCommandLine, EveryKnobIsRead) {
     EXPECT_EQ(line.knobs.garbageSize, 3u);
     EXPECT_EQ(line.knobs.dropAfter, 4u);
     EXPECT_EQ(line.knobs.dropOn, "write root");
+    EXPECT_EQ(line.knobs.garbageOn, "dwrite ");
     EXPECT_EQ(line.deviceId, std::optional<std::string>("FERLO-FX50-HW2-A3C71BF4A2E20"));
     EXPECT_EQ(line.knobs.stallOn, "upd ");
     EXPECT_EQ(line.churnPercent, 5);

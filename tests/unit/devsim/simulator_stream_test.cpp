@@ -158,6 +158,24 @@ TEST_F(SimulatorStreamTest, LinkDropsUnansweredAtARequestHoldingTheText) {
     EXPECT_EQ(drops, 1);
 }
 
+// The device carries the request out; only its answer is garbage.
+TEST_F(SimulatorStreamTest, GarbageAnswersARequestHoldingTheText) {
+    StreamKnobs knobs;
+    knobs.garbageOn = "dwrite";
+    knobs.garbageSize = 4;
+    open(knobs);
+    stream->receive("read a\0dwrite x\0read b\0"s);
+    clock.advance(10);
+    EXPECT_EQ(requests, (std::vector<std::string>{"read a", "dwrite x", "read b"}));
+    const auto sent = wire();
+    EXPECT_TRUE(sent.starts_with("A:read a\0"s));
+    EXPECT_TRUE(sent.ends_with("A:read b\0"s));
+    const auto middle = sent.substr(9, sent.size() - 18);
+    EXPECT_EQ(middle.size(), 5u);  // four random bytes and the 0
+    EXPECT_EQ(middle.find("dwrite"), std::string::npos);
+    EXPECT_EQ(drops, 0);
+}
+
 TEST_F(SimulatorStreamTest, RestartForgetsHalfRequestsAndAnswersOnTheirWay) {
     StreamKnobs knobs;
     knobs.latency = 50;

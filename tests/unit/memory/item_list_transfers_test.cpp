@@ -8,6 +8,7 @@
 #include "base/virtual_clock.h"
 #include "devsim/device_simulator.h"
 #include "memory/element_format.h"
+#include "memory/incomplete_elements.h"
 #include "session/connections_set.h"
 #include "session/in_memory_link.h"
 #include "session/scan_devices_list.h"
@@ -233,7 +234,8 @@ TEST_F(ItemListTransfersTest, BadRequestsFailBeforeAnythingIsSent) {
         {"a slot beyond the list", [&](auto done) { transfers->deleteAtIdx(4, done); }},
         {"a move out of the list", [&](auto done) { transfers->moveFromIdxToIdx(0, 5, done); }},
         {"an empty slot to download", [&](auto done) { transfers->downloadAtIdx(1, done); }},
-        {"content that is no whole chunk", [&](auto done) { transfers->uploadAtIdx(1, "X", std::string(255, '0'), done); }},
+        {"content that is no whole chunk",
+         [&](auto done) { transfers->uploadAtIdx(1, "X", std::string(255, '0'), done); }},
         {"an empty content", [&](auto done) { transfers->uploadAtIdx(1, "X", "", done); }},
     };
     for (const auto& c : cases) {
@@ -290,10 +292,146 @@ TEST_F(ItemListTransfersTest, UploadIntoFreeSlotsTakesThemInOrderAndNamesStayUni
     transfers->uploadIntoFreeSlots(files, [&](ItemListTransfers::BatchResult r) { result = r; });
     for (int i = 0; i < 500 && !result; ++i) clock.advance(20);
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->failed);   // the file without a name
-    EXPECT_TRUE(result->excess);   // four files, three free slots
+    EXPECT_TRUE(result->failed);  // the file without a name
+    EXPECT_TRUE(result->excess);  // four files, three free slots
     // "One" was taken, then the batch's own "One - 1" was too.
     EXPECT_EQ(deviceNames(R"(root\mem\raw)"), (std::vector<std::string>{"One", "One - 1", "One - 2", ""}));
+}
+
+// A list whose element is no whole number of chunks: 300 bytes in chunks of
+// 128 go up as they come down, in three chunks, the last one short.
+TEST_F(ItemListTransfersTest, OddSizedElementsGoUpInTheChunksTheyComeDownIn) {
+    start();
+    auto transfers = list(R"(root\mem\odd)");
+    std::string element(300, '\0');
+    for (std::size_t i = 0; i < element.size(); ++i) element[i] = static_cast<char>(i * 13);
+    const auto before = requestsStartingWith("dwrite ");
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(0, "Odd", toLowerHex(element), done); }), false)
+        << transfers->lastError;
+    EXPECT_EQ(requestsStartingWith("dwrite ") - before, 4u);  // the header and three chunks
+    EXPECT_NE(end->requests().back().find(R"("chunk":3,"value":")" + toLowerHex(element.substr(256)) + "\"}"),
+              std::string::npos);
+    clock.advance(3000);
+    EXPECT_EQ(run([&](auto done) { transfers->downloadAtIdx(0, done); }), false) << transfers->lastError;
+    EXPECT_EQ(readFile(downloads.path() / "Odd.odd"), element);
+    // A content that is not the element's size is still refused before anything goes.
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(0, "Short", toLowerHex(element.substr(1)), done); }), true);
+    EXPECT_NE(transfers->lastError.find("dimension"), std::string::npos) << transfers->lastError;
+}
+
+// A compressed element comes back as the file that went up, its own zeros at
+// the end included; only an element compressed with the padding to the
+// list's size (as earlier uploads made them) loses that padding.
+TEST_F(ItemListTransfersTest, CompressedElementsKeepTheirOwnTrailingZeros) {
+    start();
+    struct Case {
+        const char* what;
+        std::string compressed;  // what went up
+        std::string file;        // what comes down
+    };
+    const std::string own = "abc" + std::string(100, '\0');
+    std::string padded = "abc";
+    padded.resize(2048, '\0');
+    const Case cases[] = {
+        {"the file's own zeros", own, own},
+        {"padded to the list's size", padded, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto transfers = list(R"(root\mem\gz)");
+        const auto content = compressedUploadDigits(*gzipCompress(c.compressed), 128);
+        ASSERT_EQ(run([&](auto done) { transfers->uploadAtIdx(1, "Zeros", content, done); }), false);
+        clock.advance(3000);
+        ASSERT_EQ(run([&](auto done) { transfers->downloadAtIdx(1, done); }), false) << transfers->lastError;
+        EXPECT_EQ(readFile(transfers->lastSavedPath), c.file);
+        std::filesystem::remove(transfers->lastSavedPath);
+    }
+}
+
+// A download never replaces a file: a taken name gets " (2)", " (3)"...,
+// into the downloads folder or the one the user chose.
+TEST_F(ItemListTransfersTest, DownloadsNeverReplaceAFile) {
+    start();
+    auto transfers = list(R"(root\mem\odd)");
+    {
+        std::ofstream mine(downloads.path() / "Made.odd", std::ios::binary);
+        mine << "the user's own file";
+    }
+    for (const char* expected : {"Made (2).odd", "Made (3).odd"}) {
+        EXPECT_EQ(run([&](auto done) { transfers->downloadAtIdx(0, done); }), false) << transfers->lastError;
+        EXPECT_EQ(transfers->lastSavedPath, (downloads.path() / expected).string());
+        EXPECT_EQ(readFile(transfers->lastSavedPath).size(), 300u);
+    }
+    EXPECT_EQ(readFile(downloads.path() / "Made.odd"), "the user's own file");
+
+    testing::TemporaryFolder chosen{"ferlo-chosen"};
+    std::optional<ItemListTransfers::BatchResult> result;
+    transfers->downloadAll([&](ItemListTransfers::BatchResult r) { result = r; }, chosen.path().string());
+    for (int i = 0; i < 500 && !result; ++i) clock.advance(20);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->failed);
+    EXPECT_EQ(result->saved, std::vector<std::string>{(chosen.path() / "Made.odd").string()});
+}
+
+// Names are compared as the device stores them: no two slots end up with one name.
+TEST_F(ItemListTransfersTest, NamesAreUniqueAsTheDeviceStoresThem) {
+    start();
+    auto transfers = list(R"(root\mem\raw)");
+    const auto content = toLowerHex(std::string(256, 'x'));
+    // "Oneé" would be stored as "One", beside the "One" in slot 0.
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(1, "One\xC3\xA9", content, done); }), false);
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)")[1], "One - 1");
+    clock.advance(3000);
+    EXPECT_EQ(run([&](auto done) { transfers->renameAtIdx(1, "\xC3\x89One", done); }), false);
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)")[1], "_One");
+    EXPECT_EQ(transfers->cachedNames[1], "_One");  // the stored form, not the typed one
+}
+
+// An upload cut off by a dropped link leaves its element for the device's
+// return: it is removed then, if its slot still holds it.
+TEST_F(ItemListTransfersTest, AnElementLeftIncompleteGoesWhenTheDeviceIsBack) {
+    start();
+    std::vector<IncompleteElements::Outcome> reported;
+    IncompleteElements leftovers{
+        devices, clock, [&](const IncompleteElements::Element&, auto outcome) { reported.push_back(outcome); }};
+    transfers =
+        ItemListTransfers::create(devices, clock, kId, R"(root\mem\raw)", {downloads.path().string(), {}, &leftovers});
+    intercept = [this](const std::string& request) -> std::optional<std::string> {
+        if (request.find(R"("chunk":2,)") != std::string::npos) clock.callLater(0, [this] { end->dropLink(); });
+        return std::nullopt;
+    };
+    // 512 bytes in chunks of 128 would be 4; 256 in 2: the second chunk never gets its answer.
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(2, "Half", toLowerHex(std::string(256, 'h')), done); }),
+              true);
+    ASSERT_TRUE(transfers->incomplete);
+    EXPECT_EQ(transfers->incomplete->slot, 2);
+    EXPECT_EQ(transfers->incomplete->name, "Half");
+    EXPECT_TRUE(transfers->incomplete->removalPending);
+    EXPECT_FALSE(transfers->incomplete->uncertain);
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)")[2], "Half");
+    EXPECT_EQ(leftovers.waiting().size(), 1u);
+
+    intercept = nullptr;
+    devices.addConnection(kId);
+    clock.advance(1000);
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)")[2], "");
+    EXPECT_EQ(reported, std::vector<IncompleteElements::Outcome>{IncompleteElements::Outcome::removed});
+    EXPECT_TRUE(leftovers.waiting().empty());
+
+    // Left again, but by the time the device is back its slot holds another
+    // element: that one is left alone.
+    intercept = [this](const std::string& request) -> std::optional<std::string> {
+        if (request.find(R"("chunk":2,)") != std::string::npos) clock.callLater(0, [this] { end->dropLink(); });
+        return std::nullopt;
+    };
+    EXPECT_EQ(run([&](auto done) { transfers->uploadAtIdx(2, "Half", toLowerHex(std::string(256, 'h')), done); }),
+              true);
+    intercept = nullptr;
+    dynamic_cast<NodeList*>(simulator->node(R"(root\mem\raw)"))->value[2] = "Theirs";
+    devices.addConnection(kId);
+    clock.advance(1000);
+    EXPECT_EQ(deviceNames(R"(root\mem\raw)")[2], "Theirs");
+    EXPECT_EQ(reported.back(), IncompleteElements::Outcome::gone);
 }
 
 }  // namespace

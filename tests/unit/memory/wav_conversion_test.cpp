@@ -1,6 +1,7 @@
 #include "memory/wav_conversion.h"
 
 #include "base/text.h"
+#include "memory/file_preparation.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,32 @@ TEST(WavConversion, NameMustEndInWavInAnyCase) {
     }
 }
 
-TEST(WavConversion, RefusesWhatIsNotAReadableWavFile) {
+// A 16-bit PCM file whose format chunk declares `rate` and `channels` (as the
+// raw fields), its samples in one block after it.
+std::string pcm16WithFields(std::uint32_t rate, std::uint16_t channels, const std::vector<std::int16_t>& samples) {
+    std::string bytes;
+    auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    bytes += "RIFF";
+    put(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * 2 * channels, 4);
+    put(2 * channels, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataBytes, 4);
+    for (auto s : samples) put(static_cast<std::uint16_t>(s), 2);
+    return bytes;
+}
+
+// Each refusal is logged for us and says why in the user's words.
+TEST(WavConversion, RefusesWhatIsNotAReadableWavFileAndSaysWhy) {
     TemporaryFolder folder;
     const auto aiff = folder.path() / "aiff.wav";
     writeSound(aiff, SF_FORMAT_AIFF, SF_FORMAT_PCM_16, 48000, {tone(16, 0.3, 0.5)});
@@ -206,37 +232,68 @@ TEST(WavConversion, RefusesWhatIsNotAReadableWavFile) {
     const auto broken = folder.path() / "broken.wav";
     writeBytes(broken, std::string("RIFF\x04\0\0\0WAVEdata", 16));
     const auto missing = folder.path() / "missing.wav";
+    const auto empty = folder.path() / "empty.wav";
+    writeBytes(empty, "");
+    const auto headerOnly = folder.path() / "header.wav";
+    writeBytes(headerOnly, pcm16WithFields(48000, 1, {}));
+    const auto noChannel = folder.path() / "nochannel.wav";
+    writeBytes(noChannel, pcm16WithFields(48000, 0, {1000, 2000}));
+    const auto wrongName = folder.path() / "ir.wave";
+    writeWav(wrongName, 48000, {tone(16, 0.3, 0.5)});
 
     const std::string notWav = "wavFile: error in reading wav: not a RIFF WAVE file";
-    const std::pair<fs::path, std::string> cases[] = {
-        {aiff, notWav},
-        {text, notWav},
-        {broken, "wavFile: error in reading wav: "},  // then the reader's own words
-        {missing, "wavFile: error in reading wav: cannot open " + missing.string()},
+    struct Case {
+        fs::path path;
+        std::string logged;  // the start of the one line logged; "" for none
+        std::string error;   // the start of what the user reads
     };
-    for (const auto& [path, logged] : cases) {
+    const Case cases[] = {
+        {aiff, notWav, "is not a WAV file"},
+        {text, notWav, "is not a WAV file"},
+        {broken, "wavFile: error in reading wav: ", "cannot be read ("},  // then the reader's own words
+        {missing, "wavFile: error in reading wav: cannot open " + missing.string(),
+         "cannot be read (No such file or directory)"},
+        {empty, "wavFile: error in reading wav: the file is empty", "is empty"},
+        {headerOnly, "wavFile: the file holds no audio frames", "is empty"},
+        {noChannel, "wavFile: zero audio channels", "has no audio channel"},
+        {wrongName, "", "does not end in .wav"},
+    };
+    for (const auto& c : cases) {
         CapturedLog log;
-        EXPECT_EQ(wavToString(path.string(), 48000, 16), "") << path;
-        ASSERT_EQ(log.lines().size(), 1u) << path;
-        EXPECT_EQ(log.lines()[0].rfind(logged, 0), 0u) << log.lines()[0];
+        const auto element = wavFileToElement(c.path.string(), 48000, 16);
+        EXPECT_EQ(element.digits, "") << c.path;
+        EXPECT_EQ(element.error.rfind(c.error, 0), 0u) << c.path << ": " << element.error;
+        EXPECT_EQ(element.trimmedToMs, std::nullopt);
+        EXPECT_EQ(wavToString(c.path.string(), 48000, 16), "") << c.path;
+        if (c.logged.empty()) {
+            EXPECT_TRUE(log.lines().empty()) << c.path;
+            continue;
+        }
+        ASSERT_FALSE(log.lines().empty()) << c.path;
+        EXPECT_EQ(log.lines()[0].rfind(c.logged, 0), 0u) << log.lines()[0];
     }
 }
 
 TEST(WavConversion, RefusesSilenceAndSamplesItCannotScale) {
     const double nan = std::nan("");
-    const std::pair<std::vector<double>, std::string> cases[] = {
-        {std::vector<double>(32, 0.0), "wavFile: found a full-zero file."},
-        {{}, "wavFile: found a full-zero file."},  // a file with no frames at all
-        {{0.5, nan, 0.5}, "wavFile: found a full-zero file."},
-        {{0.5, 1e200, 0.5}, "wavFile: the samples are too large to normalise."},
+    struct Case {
+        std::vector<double> samples;
+        std::string logged, error;
     };
-    for (const auto& [samples, logged] : cases) {
+    const Case cases[] = {
+        {std::vector<double>(32, 0.0), "wavFile: found a full-zero file.", "is only silence"},
+        {{0.5, nan, 0.5}, "wavFile: found a full-zero file.", "is only silence"},
+        {{0.5, 1e200, 0.5}, "wavFile: the samples are too large to normalise.", "has samples too large to use"},
+    };
+    for (const auto& c : cases) {
         TemporaryFolder folder;
         const auto path = folder.path() / "ir.wav";
-        writeWav(path, 48000, {samples}, SF_FORMAT_DOUBLE);
+        writeWav(path, 48000, {c.samples}, SF_FORMAT_DOUBLE);
         CapturedLog log;
-        EXPECT_EQ(wavToString(path.string(), 48000, 32), "") << logged;
-        EXPECT_EQ(log.lines(), std::vector<std::string>{logged});
+        const auto element = wavFileToElement(path.string(), 48000, 32);
+        EXPECT_EQ(element.digits, "") << c.logged;
+        EXPECT_EQ(element.error, c.error);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged});
     }
 }
 
@@ -250,43 +307,52 @@ TEST(WavConversion, ListSizeBeyondAnyImpulseResponseIsRefusedBeforeReading) {
               std::vector<std::string>{"wavFile: 1099511627776 samples are more than an element can hold"});
 }
 
-// A 16-bit PCM mono file whose format chunk declares `rate` (as the raw field).
-std::string pcm16WithRateField(std::uint32_t rate, const std::vector<std::int16_t>& samples) {
-    std::string bytes;
-    auto put = [&](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    bytes += "RIFF";
-    put(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // one channel
-    put(rate, 4);
-    put(rate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(dataBytes, 4);
-    for (auto s : samples) put(static_cast<std::uint16_t>(s), 2);
-    return bytes;
-}
-
-TEST(WavConversion, RateThatIsNotAPositiveNumberIsReadAsTheDefault) {
+// A rate of 0 (or one past the signed range) is no rate at all: guessing one
+// would give an impulse response at the wrong pitch.
+TEST(WavConversion, FileThatDeclaresNoRateIsRefused) {
     const std::vector<std::int16_t> pcm = {1000, -2000, 3000, 4000, -5000, 6000, 7000, -8000};
-    std::vector<double> samples;
-    for (auto s : pcm) samples.push_back(s / 32768.0);
     for (std::uint32_t field : {0u, 0x80000000u, 0xFFFFFFFFu}) {
         TemporaryFolder folder;
         const auto path = folder.path() / "norate.wav";
-        writeBytes(path, pcm16WithRateField(field, pcm));
+        writeBytes(path, pcm16WithFields(field, 1, pcm));
         CapturedLog log;
 
-        expectSamplesNear(decode(wavToString(path.string(), 48000, 8)), normalised(samples), 1e-6);
-        expectSamplesNear(decode(wavToString(path.string(), 44100, 8)), expectedResampled(samples, 48000, 44100, 8),
-                          1e-6);
-        EXPECT_EQ(log.count("wavFile: no sampling frequency declared, reading it as 48000"), 2u) << field;
+        const auto element = wavFileToElement(path.string(), 48000, 8);
+
+        EXPECT_EQ(element.digits, "") << field;
+        EXPECT_EQ(element.error, "declares no sampling rate") << field;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"wavFile: no sampling frequency declared"}) << field;
+        EXPECT_EQ(wavBytesToElement(readBytes(path), 44100, 8).error, "declares no sampling rate") << field;
+    }
+}
+
+// The slot holds `count` samples at the list's rate; a file that lasts longer
+// is cut to it and says so, in whole milliseconds.
+TEST(WavConversion, FileLongerThanTheSlotReportsTheSlotsLength) {
+    struct Case {
+        int fileRate;
+        std::size_t frames;
+        int listRate;
+        std::size_t count;
+        std::optional<std::int64_t> trimmedToMs;
+    };
+    const Case cases[] = {
+        {48000, 2049, 48000, 2048, 43},  // 42.67 ms, rounded
+        {48000, 2048, 48000, 2048, std::nullopt},
+        {48000, 100, 48000, 2048, std::nullopt},  // padded, not cut
+        // 1882 frames at 44.1 kHz last 42.68 ms, 1881 last 42.65 ms.
+        {44100, 1882, 48000, 2048, 43},
+        {44100, 1881, 48000, 2048, std::nullopt},
+        {96000, 4800, 48000, 1000, 21},  // 20.83 ms
+        {48000, 4800, 0, 2048, 43},      // a list without a rate holds 48 kHz
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto path = folder.path() / "ir.wav";
+        writeWav(path, c.fileRate, {tone(c.frames, 0.05, 0.5)});
+        const auto element = wavFileToElement(path.string(), c.listRate, c.count);
+        ASSERT_EQ(element.digits.size(), 8 * c.count) << element.error;
+        EXPECT_EQ(element.trimmedToMs, c.trimmedToMs) << c.fileRate << " Hz, " << c.frames << " frames";
     }
 }
 
@@ -326,6 +392,57 @@ TEST(WavConversion, ElementDataRoundTripsThroughAFloatWavFile) {
     EXPECT_EQ(readBack, decode(digits));
     // And the saved file is itself an element source at the list's rate.
     EXPECT_EQ(decode(wavToString(saved.string(), 48000, 512)), decode(digits));
+}
+
+// What the item list screen and the command line get of a WAV file: its
+// element, a note when it was cut, or why it was refused, after its name.
+TEST(WavPreparation, CarriesTheReasonAndTheNote) {
+    TemporaryFolder folder;
+    const auto longer = folder.path() / "Room.wav";
+    writeWav(longer, 48000, {tone(4800, 0.05, 0.5)});
+    const auto exact = folder.path() / "Hall.WAV";
+    writeWav(exact, 48000, {tone(2048, 0.05, 0.5)});
+    const auto slower = folder.path() / "Salle \xC3\xA0 manger.wav";
+    writeWav(slower, 44100, {tone(3000, 0.05, 0.5)});
+    const auto noRate = folder.path() / "Cave.wav";
+    writeBytes(noRate, pcm16WithFields(0, 1, {1000, -2000, 3000}));
+    const auto text = folder.path() / "notes.wav";
+    writeBytes(text, "not audio\n");
+    const auto aiff = folder.path() / "Plate.aiff";
+    writeSound(aiff, SF_FORMAT_AIFF, SF_FORMAT_PCM_16, 48000, {tone(16, 0.3, 0.5)});
+
+    struct Case {
+        fs::path path;
+        std::string itemType;
+        std::string name, note, error, reason;
+    };
+    const Case cases[] = {
+        {longer, "wav_48000", "Room", "trimmed to 43 ms", "", ""},
+        {exact, "wav_48000", "Hall", "", "", ""},
+        {slower, "wav_0", "Salle \xC3\xA0 manger", "trimmed to 43 ms", "", ""},  // read at 48 kHz
+        {noRate, "wav_48000", "", "", "Cave.wav: declares no sampling rate", "declares no sampling rate"},
+        {text, "wav_48000", "", "", "notes.wav: is not a WAV file", "is not a WAV file"},
+        {aiff, "wav_48000", "", "", "Plate.aiff: does not end in .wav", "does not end in .wav"},
+    };
+    const auto converters = standardFileConverters(nullptr);
+    for (const auto& c : cases) {
+        ListShape list;
+        list.itemType = c.itemType;
+        list.size = 4 * 2048;
+        std::optional<PreparedFile> result;
+        prepareFile(list, c.path.string(), converters, [&](PreparedFile prepared) { result = std::move(prepared); });
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->error, c.error) << c.path;
+        EXPECT_EQ(result->reason, c.reason) << c.path;
+        EXPECT_EQ(result->note, c.note) << c.path;
+        if (c.name.empty()) {
+            EXPECT_FALSE(result->file) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(result->file) << c.path;
+        EXPECT_EQ(result->file->name, c.name);
+        EXPECT_EQ(result->file->content, wavToString(c.path.string(), 48000, 2048)) << c.path;
+    }
 }
 
 TEST(WavConversion, ElementDigitsMustMakeWholeHexadecimalSamples) {

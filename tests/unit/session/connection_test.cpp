@@ -1,11 +1,11 @@
 #include "session/connection.h"
 
-#include "test_support.h"
 #include "base/debug_log.h"
 #include "base/virtual_clock.h"
 #include "session/in_memory_link.h"
 #include "session/password_store.h"
 #include "session/token_hash.h"
+#include "test_support.h"
 #include "tree/node_item.h"
 #include "tree/nodes_system.h"
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferlo {
@@ -64,12 +65,8 @@ protected:
           tree(std::make_unique<NodesSystem>(kBrowse, kPhysicalID, clock)),
           link(makeLink(context())) {}
 
-    void SetUp() override {
-        debugRows().clear();
-    }
-    void TearDown() override {
-        debugRows().clear();
-    }
+    void SetUp() override { debugRows().clear(); }
+    void TearDown() override { debugRows().clear(); }
 
     ConnectionContext context() { return ConnectionContext{clock, passwords}; }
 
@@ -797,6 +794,150 @@ TEST_F(ConnectionTest, TimeOutLineMasksBothTheRequestAndThePartialAnswer) {
     EXPECT_EQ(printed, std::vector<std::string>{kTimeoutPrefix +
                                                 R"(root\sys\wifi\password:*** - Sent: write root\sys\pwd - Nrx: 1)"});
 }
+
+// --- A link that closes under an exchange ------------------------------------
+
+// A transport that reports its own close, as a socket whose peer hung up or a
+// port that failed does: through reportClosed(), and a chunk still on its way
+// fails after it.
+class ClosingLink final : public Connection {
+public:
+    using Connection::Connection;
+
+    void connect(Notification done) override {
+        connectionState = ConnectionCondition::connected;
+        if (done) done();
+    }
+    void closeConnection(Notification done) override {
+        if (!reportClosed()) return;
+        auto held = std::move(heldWrites_);
+        for (auto& write : held) write(false);
+        if (done) done();
+    }
+    void peerHangsUp() { closeConnection({}); }
+    void receive(std::string_view bytes) { onNewReceivedData(bytes); }
+
+    bool holdWrites = false;  // chunks stay on their way until the link closes
+
+protected:
+    void atomicWriteAndWaitForResponse(std::string, WriteDone done) override {
+        if (holdWrites)
+            heldWrites_.push_back(std::move(done));
+        else
+            done(true);
+    }
+
+private:
+    std::vector<WriteDone> heldWrites_;
+};
+
+struct ClosedCase {
+    const char* name;
+    ExchangeCadence cadence;
+    bool holdWrites;
+    std::string arrived;  // answer bytes in before the close
+    Millis closedAt;      // -1: nobody closes; the answer time-out does
+    std::vector<std::string> events;
+    std::vector<std::string> lines;
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkClosed : public ::testing::TestWithParam<ClosedCase> {};
+
+// The exchange in flight ends the moment its link reports the close, in the
+// order and with the outcome its time-out would give, and only once.
+TEST_P(LinkClosed, EndsTheExchangeInFlightAtOnce) {
+    const auto& c = GetParam();
+    VirtualClock clock;
+    InMemoryPasswordStore passwords;
+    InMemoryCommunicationInterface owner;
+    testing::CapturedLog log;
+    std::vector<std::string> events;
+    ConnectionContext context{clock, passwords};
+    context.cadence = c.cadence;
+    ClosingLink link(
+        context, "link-1", [] { return nullptr; }, [] { return std::string(); }, &owner, {},
+        [&] { events.push_back("disconnect"); });
+    link.holdWrites = c.holdWrites;
+    link.connect({});
+
+    link.writeAndWaitForResponse(R"(write root\sys\alias:{"value":"A"})",
+                                 [&](const std::string& answer) { events.push_back("complete " + answer); },
+                                 [&](const std::string& text) { events.push_back("fail " + text); },
+                                 [&](const std::string& answer) { events.push_back("done " + answer); });
+    link.receive(c.arrived);
+    if (c.closedAt >= 0) {
+        // 0: in the same turn as the bytes, before anything settled them.
+        if (c.closedAt > 0) clock.advance(c.closedAt);
+        link.peerHangsUp();
+        EXPECT_EQ(events, c.events) << "at the close";
+    }
+    clock.advance(2 * Connection::kAnswerTimeout);
+
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(log.lines(), c.lines);
+    EXPECT_EQ(link.connectionState, ConnectionCondition::idle);
+    EXPECT_TRUE(link.messageIsComplete);
+    // A failure leaves the answer buffer as the time-out does: empty.
+    if (c.events.front() == "fail ") {
+        EXPECT_EQ(link.pendingMessage, "");
+    }
+}
+
+const std::string kSentAlias = R"(write root\sys\alias:{"value":"A"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkClosed,
+    ::testing::Values(ClosedCase{"awaitingTheAnswer",
+                                 ExchangeCadence::eventDriven,
+                                 false,
+                                 "",
+                                 300,
+                                 {"fail ", "disconnect", "done "},
+                                 {"Connection (link-1): the link closed during the exchange. Message:  - Sent: " +
+                                  kSentAlias + " - Nrx: 0"}},
+                      ClosedCase{"awaitingTheAnswerOnTicks",
+                                 ExchangeCadence::ticks,
+                                 false,
+                                 "",
+                                 300,
+                                 {"fail ", "disconnect", "done "},
+                                 {"Connection (link-1): the link closed during the exchange. Message:  - Sent: " +
+                                  kSentAlias + " - Nrx: 0"}},
+                      ClosedCase{"halfAnAnswerIn",
+                                 ExchangeCadence::eventDriven,
+                                 false,
+                                 "root\\",
+                                 300,
+                                 {"fail ", "disconnect", "done "},
+                                 {"Connection (link-1): the link closed during the exchange. Message: root\\ - Sent: " +
+                                  kSentAlias + " - Nrx: 1"}},
+                      // The chunk that was on its way fails after the close: no second failure.
+                      ClosedCase{"requestStillGoingOut",
+                                 ExchangeCadence::eventDriven,
+                                 true,
+                                 "",
+                                 300,
+                                 {"fail ", "disconnect", "done "},
+                                 {"Connection (link-1): the link closed during the exchange. Message:  - Sent: " +
+                                  kSentAlias + " - Nrx: 0"}},
+                      // A device that answers and hangs up at once: the answer counts.
+                      ClosedCase{"wholeAnswerIn",
+                                 ExchangeCadence::eventDriven,
+                                 false,
+                                 kAliasRow + std::string(1, '\0'),
+                                 0,
+                                 {"complete " + kAliasRow, "done " + kAliasRow, "disconnect"},
+                                 {}},
+                      // The time-out closes the link itself: the exchange it failed fails once.
+                      ClosedCase{"silentDeviceTimesOut",
+                                 ExchangeCadence::eventDriven,
+                                 false,
+                                 "",
+                                 -1,
+                                 {"fail ", "disconnect", "done "},
+                                 {kTimeoutPrefix + " - Sent: " + kSentAlias + " - Nrx: 0"}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace ferlo

@@ -148,15 +148,16 @@ TEST(PasswordFormTest, TheButtonAndTheWarning) {
         std::string typed, repeated, stored;
         PasswordFormState state;  // new breaks, repeated breaks, warning, can set
     } cases[] = {
-        {"same new text", "n3w \"pw\"", "n3w \"pw\"", "old", {false, false, false, true}},
-        {"different texts", "abc", "abd", "old", {false, false, false, false}},
-        {"the stored password", "old", "old", "old", {false, false, false, false}},
-        {"the lock removed", "", "", "old", {false, false, false, true}},
-        {"no lock to remove", "", "", "", {false, false, false, false}},
-        {"a non-ASCII first", "caf\xC3\xA9", "caf\xC3\xA9", "old", {true, true, true, false}},
-        {"a non-ASCII repeat", "abc", "ab\x7F", "old", {false, true, true, false}},
-        {"a control character is allowed", "a\tb", "a\tb", "old", {false, false, false, true}},
-        {"a zero byte is not", std::string("a\0b", 3), std::string("a\0b", 3), "old", {true, true, true, false}},
+        {"same new text", "n3w \"pw\"", "n3w \"pw\"", "old", {false, false, false, true, false}},
+        {"different texts", "abc", "abd", "old", {false, false, false, false, true}},
+        {"the second not typed yet", "abc", "", "old", {false, false, false, false, false}},
+        {"the stored password", "old", "old", "old", {false, false, false, false, false}},
+        {"the lock removed", "", "", "old", {false, false, false, true, false}},
+        {"no lock to remove", "", "", "", {false, false, false, false, false}},
+        {"a non-ASCII first", "caf\xC3\xA9", "caf\xC3\xA9", "old", {true, true, true, false, false}},
+        {"a non-ASCII repeat", "abc", "ab\x7F", "old", {false, true, true, false, true}},
+        {"a control character is allowed", "a\tb", "a\tb", "old", {false, false, false, true, false}},
+        {"a zero byte is not", std::string("a\0b", 3), std::string("a\0b", 3), "old", {true, true, true, false, false}},
     };
     for (const auto& c : cases) EXPECT_EQ(passwordFormState(c.typed, c.repeated, c.stored), c.state) << c.name;
 }

@@ -60,28 +60,34 @@ TEST(ItemListRulesTest, RowsOfferWhatTheirSlotAndTheScreenAllow) {
     EXPECT_EQ(rows[1].name, "");
 }
 
-TEST(ItemListRulesTest, ARenameToATakenNameGetsLeadingUnderscoresUntilItIsFree) {
-    const std::vector<std::string> names{"Lead", "_Lead", "", "Clean"};
-    struct Case {
-        std::string typed;
-        std::optional<std::string> sent;
-    };
-    const Case cases[] = {{"Lead", "__Lead"}, {"Clean", "_Clean"}, {"Crunch", "Crunch"}, {"", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(renameTarget(c.typed, names), c.sent) << c.typed;
-}
-
 TEST(ItemListRulesTest, BatchesAndRefusedFilesEndInOneMessage) {
     EXPECT_EQ(batchUploadMessage(false, false), "");
     EXPECT_EQ(batchUploadMessage(true, false), "Failed to upload some of the items!");
     EXPECT_EQ(batchUploadMessage(false, true), "You have exceeded the maximum number of loadable items!");
     EXPECT_EQ(batchUploadMessage(true, true),
               "Failed to upload some of the items!\r\nYou have exceeded the maximum number of loadable items!");
+}
 
-    EXPECT_EQ(preparationFailureMessage(true, "wav", {}), "");
-    EXPECT_EQ(preparationFailureMessage(true, "wav", {"a.wav", "b.WAV"}),
-              "Wav file(s) not parsed correctly. Unknown error.\r\n- a.wav\r\n- b.WAV");
-    EXPECT_EQ(preparationFailureMessage(false, "vfx", {"notes.txt"}),
-              "File(s) have not parsed correctly. File format must be .vfx\r\n- notes.txt");
+// Each refused file says why, so nobody reads "Unknown error" again.
+TEST(ItemListRulesTest, RefusedFilesAreListedWithTheirReasons) {
+    struct Case {
+        bool wav;
+        std::vector<RefusedFile> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {true, {}, ""},
+        {true,
+         {{"Room.wav", "declares no sampling rate"}, {"notes.wav", "is not a WAV file"}},
+         "Wav file(s) not parsed correctly.\r\n- Room.wav: declares no sampling rate\r\n- notes.wav: is not a WAV "
+         "file"},
+        {true, {{"Hall.wav", ""}}, "Wav file(s) not parsed correctly.\r\n- Hall.wav"},
+        {false,
+         {{"Lead.vfx", "does not make an element of 4096 bytes"}},
+         "File(s) have not parsed correctly. File format must be .vfx\r\n- Lead.vfx: does not make an element of 4096 "
+         "bytes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusedFilesMessage(c.wav, "vfx", c.files), c.message);
 }
 
 }  // namespace
