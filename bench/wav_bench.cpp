@@ -50,7 +50,7 @@ private:
 
 void BM_WavToString(benchmark::State& state) {
     static const TenSecondFile file;
-    for (auto _ : state) benchmark::DoNotOptimize(ferlo::wavToString(file.path(), 48000, 4096));
+    for (auto _ : state) benchmark::DoNotOptimize(ferlo::wavFileToElement(file.path(), 48000, 4096).digits);
 }
 BENCHMARK(BM_WavToString)->Unit(benchmark::kMicrosecond);
 

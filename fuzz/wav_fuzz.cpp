@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)quiet;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)ferlo::wavBytesToString(bytes, 48000, 512);
+    (void)ferlo::wavBytesToElement(bytes, 48000, 512).digits;
     (void)ferlo::elementToWavBytes(bytes.substr(0, 4096), 48000);
     return 0;
 }

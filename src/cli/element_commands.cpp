@@ -64,10 +64,16 @@ struct Run {
             // Nobody will be there to remove it when the device is back.
             const auto& left = *transfers->incomplete;
             const auto& list = setup.arguments[0];
-            setup.err << "ferloctl: slot " << left.slot << " of " << list << (left.uncertain ? " may hold" : " holds")
-                      << " an incomplete element \"" << left.name
-                      << "\"; once the device is back, clear it with: ferloctl delete '" << list << "' " << left.slot
-                      << '\n';
+            const auto slot = "'" + list + "' " + std::to_string(left.slot);
+            const std::string when = setup.devices.isBrowsed(setup.physicalID) ? "" : "once the device is back, ";
+            setup.err << "ferloctl: slot " << left.slot << " of " << list;
+            if (left.uncertain)
+                setup.err << " may hold an incomplete element \"" << left.name << "\", or still the element it held; "
+                          << when << "check it (ferloctl download " << slot
+                          << ") and clear it if it does not load (ferloctl delete " << slot << ")\n";
+            else
+                setup.err << " holds an incomplete element \"" << left.name << "\"; " << when
+                          << "clear it with: ferloctl delete " << slot << '\n';
         }
         end(kExitDeviceFailed);
     }

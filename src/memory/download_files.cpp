@@ -236,9 +236,9 @@ std::optional<fs::path> downloadFilePath(const std::string& folder, std::string_
 
 std::optional<fs::path> writeNewFile(const std::string& folderUtf8, std::string_view name, std::string_view extension,
                                      std::string_view bytes, std::string& error) {
+    const auto first = downloadFilePath(folderUtf8, name, extension);
     const auto parts = safeParts(name, extension);
-    const auto first = parts ? fileInFolder(folderUtf8, parts->name + "." + parts->extension) : std::nullopt;
-    if (!first) {
+    if (!first || !parts) {
         error = "\"" + std::string(name) + "\" ." + std::string(extension) + " can not be a file in " + folderUtf8;
         return std::nullopt;
     }

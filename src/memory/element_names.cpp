@@ -47,10 +47,8 @@ std::optional<std::string> storedRenameName(std::string_view typed, const std::v
 
 RenamePreview renamePreview(std::string_view typed, const std::vector<std::string>& names, int slot) {
     RenamePreview preview;
-    preview.typedLength = utf8CodePoints(typed).size();
     const auto stored = storedRenameName(typed, names, slot);
     preview.stored = stored.value_or("");
-    preview.storedLength = preview.stored.size();
     preview.changed = preview.stored != typed;
     preview.madeUnique = stored && *stored != headerName(typed);
     return preview;

@@ -26,11 +26,9 @@ std::optional<std::string> storedRenameName(std::string_view typed, const std::v
 
 // What the rename field shows while the user types.
 struct RenamePreview {
-    std::string stored;            // "" when nothing can be stored
-    std::size_t storedLength = 0;  // characters of the stored form
-    std::size_t typedLength = 0;   // characters typed
-    bool changed = false;          // the stored form differs from what was typed
-    bool madeUnique = false;       // "_" was put in front of it
+    std::string stored;       // "" when nothing can be stored (ASCII: a byte a character)
+    bool changed = false;     // the stored form differs from what was typed
+    bool madeUnique = false;  // "_" was put in front of it
 };
 RenamePreview renamePreview(std::string_view typed, const std::vector<std::string>& names, int slot);
 

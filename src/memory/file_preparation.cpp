@@ -70,7 +70,7 @@ std::optional<std::string> uploadContentOf(const ListShape& list, std::string by
 FileConverters standardFileConverters(ModelConversion* conversion,
                                       std::function<void(const std::optional<ProcessDescriptor>& card)> onCard) {
     FileConverters converters;
-    converters.wavToString = [](const std::string& path, int rate, std::size_t count) {
+    converters.wavToElement = [](const std::string& path, int rate, std::size_t count) {
         return wavFileToElement(path, rate, count);
     };
     if (!conversion) return converters;
@@ -99,9 +99,9 @@ void prepareFile(const ListShape& list, const std::string& path, const FileConve
     const auto fileName = fileNameOf(path);
     if (startsWith(list.itemType, "wav")) {
         // Any letter case: ".WAV" is as good as ".wav".
-        auto element = converters.wavToString ? converters.wavToString(path, wavRateOf(list.itemType),
-                                                                       static_cast<std::size_t>(list.size / 4))
-                                              : WavElement{"", "cannot be converted: no WAV reader", std::nullopt};
+        auto element = converters.wavToElement ? converters.wavToElement(path, wavRateOf(list.itemType),
+                                                                         static_cast<std::size_t>(list.size / 4))
+                                               : WavElement{"", "cannot be converted: no WAV reader", std::nullopt};
         if (element.digits.empty()) {
             done(failed(fileName, element.error.empty() ? std::string("cannot be converted") : element.error));
             return;

@@ -17,7 +17,7 @@ namespace ferlo {
 struct FileConverters {
     // The element digits of a WAV file for `count` samples at `rate`, or why
     // the file cannot be used, and whether it was cut to the slot.
-    std::function<WavElement(const std::string& path, int rate, std::size_t count)> wavToString;
+    std::function<WavElement(const std::string& path, int rate, std::size_t count)> wavToElement;
     // Converts a model file for a list of elements of `size` bytes; `done`
     // gets the digits, or none and why (a clause after the file's name).
     using ModelDone = std::function<void(std::optional<std::string> digits, std::string error)>;

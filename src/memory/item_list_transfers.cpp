@@ -243,11 +243,20 @@ void ItemListTransfers::uploadAtIdx(int slot, const std::string& name, std::stri
     send(
         operation, dwriteCommand(listPath_, slot, 0, nameHeaderDigits(operation->name)),
         [this, operation](const std::string& answer) {
-            if (isDwriteResponseError(answer)) {
-                // Refused: the slot is as it was.
-                operation->headerSent = false;
-                finish(operation, true, "the device refused the element's header: " + answer);
-                return;
+            switch (readDwriteAnswer(answer)) {
+                case DwriteAnswer::refused:
+                    // The slot is as it was.
+                    operation->headerSent = false;
+                    finish(operation, true, "the device refused the element's header: " + answer);
+                    return;
+                case DwriteAnswer::unreadable:
+                    // The device may have taken it, or not: whatever the slot
+                    // holds now is nobody's to remove unasked.
+                    leaveIncomplete(operation, "the device's answer to the element's header could not be read", {},
+                                    true);
+                    return;
+                case DwriteAnswer::taken:
+                    break;
             }
             operation->headerAcknowledged = true;
             devices_.requestPriority(physicalID_);
@@ -270,8 +279,11 @@ void ItemListTransfers::sendUploadChunk(const std::shared_ptr<Operation>& operat
     send(
         operation, dwriteCommand(listPath_, operation->slot, number, operation->content.substr(chunk * block, block)),
         [this, operation, chunk, number](const std::string& answer) {
-            if (isDwriteResponseError(answer)) {
-                removeBrokenElement(operation, "the device refused chunk " + std::to_string(number));
+            if (const auto read = readDwriteAnswer(answer); read != DwriteAnswer::taken) {
+                removeBrokenElement(
+                    operation, read == DwriteAnswer::refused
+                                   ? "the device refused chunk " + std::to_string(number)
+                                   : "the device's answer to chunk " + std::to_string(number) + " could not be read");
                 return;
             }
             devices_.requestPriority(physicalID_);
@@ -303,14 +315,15 @@ void ItemListTransfers::removeBrokenElement(const std::shared_ptr<Operation>& op
 }
 
 void ItemListTransfers::leaveIncomplete(const std::shared_ptr<Operation>& operation, const std::string& error,
-                                        const std::string& removalError) {
+                                        const std::string& removalError, bool unknownWhatItHolds) {
     IncompleteElement left;
     left.slot = operation->slot;
     left.name = operation->name;
     // Without the header's answer the slot may still hold what it held, and
     // under the same name nothing tells the two apart: that one is not
     // removed unasked.
-    left.uncertain = !operation->headerAcknowledged && headerName(operation->replacedName) == operation->name;
+    left.uncertain = unknownWhatItHolds ||
+                     (!operation->headerAcknowledged && headerName(operation->replacedName) == operation->name);
     const bool deviceGone = !devices_.isBrowsed(physicalID_);
     if (deviceGone && !left.uncertain && settings_.leftovers) {
         settings_.leftovers->add({physicalID_, listPath_, left.slot, left.name});
@@ -453,8 +466,11 @@ void ItemListTransfers::renameAtIdx(int slot, const std::string& name, Done done
     }
     send(operation, dwriteCommand(listPath_, slot, -1, nameHeaderDigits(*stored)),
          [this, operation, stored = *stored](const std::string& answer) {
-             if (isDwriteResponseError(answer)) {
-                 finish(operation, true, "the device refused the new name: " + answer);
+             if (const auto read = readDwriteAnswer(answer); read != DwriteAnswer::taken) {
+                 // Unreadable, the rename may have happened: the rows show the device's list again soon.
+                 finish(operation, true,
+                        read == DwriteAnswer::refused ? "the device refused the new name: " + answer
+                                                      : "the device's answer to the new name could not be read");
                  return;
              }
              cachedNames[static_cast<std::size_t>(operation->slot)] = stored;
@@ -560,17 +576,23 @@ void ItemListTransfers::uploadIntoFreeSlots(std::vector<FilesMetadata> files, st
     result.excess = files.size() > freeSlots.size();
     auto steps = std::make_shared<std::vector<std::function<void(std::function<void(bool)>)>>>();
     auto self = shared_from_this();
+    // Each upload's own leftover goes when the next one starts: the batch keeps them all.
+    auto left = std::make_shared<std::vector<IncompleteElement>>();
     for (std::size_t i = 0; i < files.size() && i < freeSlots.size(); ++i) {
-        steps->push_back([self, file = files[i], slot = freeSlots[i]](std::function<void(bool)> next) {
+        steps->push_back([self, left, file = files[i], slot = freeSlots[i]](std::function<void(bool)> next) {
             if (file.name.empty() || file.content.empty()) {
                 next(true);
                 return;
             }
-            self->uploadAtIdx(slot, file.name, file.content, next);
+            self->uploadAtIdx(slot, file.name, file.content, [self, left, next](bool failed) {
+                if (self->incomplete) left->push_back(*self->incomplete);
+                next(failed);
+            });
         });
     }
-    runInTurn(steps, 0, std::make_shared<bool>(false), [result, done](bool anyFailed) mutable {
+    runInTurn(steps, 0, std::make_shared<bool>(false), [result, left, done](bool anyFailed) mutable {
         result.failed = anyFailed;
+        result.incomplete = std::move(*left);
         if (done) done(result);
     });
 }
@@ -609,7 +631,7 @@ void ItemListTransfers::forEveryElement(std::function<void(ItemListTransfers&, i
                 operation(*self, slot, std::move(next));
             });
     runInTurn(steps, 0, std::make_shared<bool>(false), [done](bool anyFailed) {
-        if (done) done(BatchResult{anyFailed, false, {}});
+        if (done) done(BatchResult{anyFailed, false, {}, {}});
     });
 }
 

@@ -127,9 +127,10 @@ public:
 
     // The batches of the screen's top bar, one operation after the other.
     struct BatchResult {
-        bool failed = false;             // some element failed
-        bool excess = false;             // more files than free slots
-        std::vector<std::string> saved;  // the files a download batch wrote
+        bool failed = false;                        // some element failed
+        bool excess = false;                        // more files than free slots
+        std::vector<std::string> saved;             // the files a download batch wrote
+        std::vector<IncompleteElement> incomplete;  // what an upload batch left incomplete
     };
     void uploadIntoFreeSlots(std::vector<FilesMetadata> files, std::function<void(BatchResult)> done);
     void downloadAll(std::function<void(BatchResult)> done, std::string folder = {});
@@ -159,8 +160,10 @@ private:
     void sendUploadChunk(const std::shared_ptr<Operation>& operation, std::size_t chunk);
     void removeBrokenElement(const std::shared_ptr<Operation>& operation, const std::string& error);
     // Ends an upload that wrote into its slot and could not clean up.
+    // `unknownWhatItHolds`: the device's answer could not be read, so the
+    // slot may hold the element, or what it held before.
     void leaveIncomplete(const std::shared_ptr<Operation>& operation, const std::string& error,
-                         const std::string& removalError = {});
+                         const std::string& removalError = {}, bool unknownWhatItHolds = false);
     void requestDownloadChunk(const std::shared_ptr<Operation>& operation);
     void takeDownloadChunk(const std::shared_ptr<Operation>& operation, const std::string& answer);
     // Writes a downloaded element into the downloads folder; false with `error` set.

@@ -30,6 +30,12 @@ bool isDwriteResponseError(std::string_view answer) {
     return !index || *index < 0;
 }
 
+DwriteAnswer readDwriteAnswer(std::string_view answer) {
+    const auto index = getDwriteRxIndex(answer);
+    if (!index) return DwriteAnswer::unreadable;
+    return *index < 0 ? DwriteAnswer::refused : DwriteAnswer::taken;
+}
+
 std::string getDreadPayload(std::string_view answer) {
     const auto object = answerObject(answer);
     if (!object.is_object()) return "";

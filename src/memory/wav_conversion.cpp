@@ -130,14 +130,6 @@ WavElement wavBytesToElement(std::string_view bytes, int targetRate, std::size_t
                    count);
 }
 
-std::string wavToString(const std::string& path, int targetRate, std::size_t count) {
-    return wavFileToElement(path, targetRate, count).digits;
-}
-
-std::string wavBytesToString(std::string_view bytes, int targetRate, std::size_t count) {
-    return wavBytesToElement(bytes, targetRate, count).digits;
-}
-
 std::optional<std::string> elementToWavBytes(std::string_view digits, int rate) {
     if (digits.size() % 8 != 0) return std::nullopt;
     const auto bytes = fromHex(digits);

@@ -30,10 +30,6 @@ WavElement wavFileToElement(const std::string& path, int targetRate, std::size_t
 // The same for the bytes of a WAV file held in memory (no name to check).
 WavElement wavBytesToElement(std::string_view bytes, int targetRate, std::size_t count);
 
-// The digits alone: "" when the file cannot be used.
-std::string wavToString(const std::string& path, int targetRate, std::size_t count);
-std::string wavBytesToString(std::string_view bytes, int targetRate, std::size_t count);
-
 // Element data (8 digits per sample, least significant byte first) as the
 // bytes of a one-channel 32-bit floating-point WAV file at `rate`; none when
 // the digits do not make whole samples or a pair is not hexadecimal.

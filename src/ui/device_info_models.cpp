@@ -175,7 +175,10 @@ FirmwareUpdatesHolder* FirmwareUpdatesHolder::of(UiContext* context) {
 
 void FirmwareUpdatesHolder::start(const QString& physicalID, FirmwareFile file) {
     const auto id = physicalID.toStdString();
-    if (!file.bytes) return;
+    if (!file.bytes) {
+        logLine("DeviceInfoModule: a firmware file that did not pass its checks is not sent.");
+        return;
+    }
     stoppedAt_.erase(physicalID);
     auto* handler = updates_->getFWUpdateHandler(id);
     if (!handler) {
@@ -199,13 +202,15 @@ void FirmwareUpdatesHolder::start(const QString& physicalID, FirmwareFile file) 
                 this,
                 [this, physicalID, result] {
                     emit progressChanged(physicalID);
+                    const auto stopped = stoppedAt_.extract(physicalID);
                     if (result == FWUpdateResult::error) {
                         emit finished(physicalID, kFirmwareUpdateError, QStringLiteral("error"));
                     } else if (result == FWUpdateResult::success) {
                         emit finished(physicalID, kFirmwareUpdateDone, QStringLiteral("check"));
-                    } else if (const auto at = stoppedAt_.find(physicalID); at != stoppedAt_.end()) {
+                    } else if (stopped) {
                         // The device takes an image only once it is whole.
-                        const QString percent = QLocale().toString(qRound(at->second * 100)) + QStringLiteral(" %");
+                        const QString percent =
+                            QLocale().toString(qRound(stopped.mapped() * 100)) + QStringLiteral(" %");
                         const auto device =
                             deviceNameForMessages(context_->core().connectionSet(), context_->core().storageEngine(),
                                                   physicalID.toStdString());
@@ -213,7 +218,6 @@ void FirmwareUpdatesHolder::start(const QString& physicalID, FirmwareFile file) 
                                       text(filledText("firmwareStopped",
                                                       {{"percent", percent.toStdString()}, {"device", device}})),
                                       QStringLiteral("info"));
-                        stoppedAt_.erase(at);
                     }
                 },
                 Qt::QueuedConnection);
@@ -317,7 +321,7 @@ void FirmwareUpdateModel::fileChosen(const QUrl& file) {
     const auto question = filledText("firmwareConfirmMessage",
                                      {{"device", device}, {"file", checked.name}, {"size", size.toStdString()}});
     chosen_ = std::move(checked);
-    emit confirmationWanted(text(filledText("firmwareConfirmTitle", {})), text(question));
+    emit confirmationWanted(text(filledText("firmwareUpdate", {})), text(question));
 }
 
 void FirmwareUpdateModel::confirmStart() {

@@ -520,15 +520,18 @@ void ItemListScreenModel::uploadPrepared(std::vector<FilesMetadata> files, std::
     if (!operations || files.empty()) return;
     // What follows is told even when the screen has gone by then: the upload
     // goes on without it, and its device going closes the screen.
-    const auto finished = [words = report(), transfers = transfers_, notes](bool failed, const std::string& failure) {
-        if (transfers->incomplete) {
-            const auto& left = *transfers->incomplete;
-            words.say(incompleteUploadMessage(words.device, words.slot(left.slot), left), "warning");
+    const auto finished = [words = report(), notes](bool failed, const std::string& failure,
+                                                    const std::vector<ItemListTransfers::IncompleteElement>& left) {
+        std::string text;
+        for (const auto& element : left)
+            text +=
+                (text.empty() ? "" : "\r\n") + incompleteUploadMessage(words.device, words.slot(element.slot), element);
+        if (!text.empty()) {
+            words.say(text, "warning");
         } else if (failed) {
             words.say(failure, "warning");
         } else {
             // A file that was cut to fit its slot says so once it is up.
-            std::string text;
             for (const auto& [name, note] : notes) text += (text.empty() ? "" : "\r\n") + uploadNoteMessage(name, note);
             if (!text.empty()) words.say(text, "info");
         }
@@ -536,7 +539,7 @@ void ItemListScreenModel::uploadPrepared(std::vector<FilesMetadata> files, std::
     if (multiple) {
         operations->uploadIntoFreeSlots(std::move(files), [finished](ItemListTransfers::BatchResult result) {
             const auto message = batchUploadMessage(result.failed, result.excess);
-            finished(!message.empty(), message);
+            finished(!message.empty(), message, result.incomplete);
         });
         return;
     }
@@ -546,8 +549,11 @@ void ItemListScreenModel::uploadPrepared(std::vector<FilesMetadata> files, std::
         return;
     }
     const auto& file = files.front();
-    operations->uploadAtIdx(slot, file.name, file.content,
-                            [finished](bool failed) { finished(failed, catalogueText("itemUploadFailed")); });
+    operations->uploadAtIdx(slot, file.name, file.content, [finished, transfers = transfers_](bool failed) {
+        std::vector<ItemListTransfers::IncompleteElement> left;
+        if (transfers->incomplete) left.push_back(*transfers->incomplete);
+        finished(failed, catalogueText("itemUploadFailed"), left);
+    });
 }
 
 void ItemListScreenModel::showCard(const std::optional<ProcessDescriptor>& card) {

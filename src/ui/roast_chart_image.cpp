@@ -1,11 +1,12 @@
 #include "ui/roast_chart_image.h"
 
+#include "memory/download_files.h"
+#include "memory/file_path.h"
 #include "ui/chart_painter.h"
 #include "ui/rules/roast_chart.h"
 #include "ui/theme/color_scheme.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -83,23 +84,8 @@ std::optional<std::string> roastChartPngBytes(const RoastRecord& record, const s
 
 bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
                        int width, int height, bool dark) {
-    const auto image = roastChartImage(record, unit, error, width, height, dark);
-    if (!image) return false;
-    // Written aside and renamed, so a picture of the same name is replaced only by a whole one.
-    const QString target = QString::fromStdString(path);
-    const QString partial = target + QStringLiteral(".part");
-    if (!image->save(partial, "PNG")) {
-        QFile::remove(partial);
-        error = "could not write " + path;
-        return false;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        error = "could not write " + path;
-        return false;
-    }
-    return true;
+    const auto picture = roastChartPngBytes(record, unit, error, width, height, dark);
+    return picture && writeFileReplacing(pathFromUtf8(path), *picture, error);
 }
 
 }  // namespace ferlo

@@ -101,7 +101,7 @@ upload_fault() {
 }
 message='the device refused the element'"'"'s header'; upload_fault --refuse dwrite; holds "$pst" 11 ""
 message='the device refused chunk 3; the slot was emptied'; upload_fault --fail-after-chunks 2; holds "$pst" 11 ""
-message='the device refused chunk 3; the slot was emptied'; upload_fault --garbage-on '"chunk":3,'; holds "$pst" 11 ""
+message='the device'"'"'s answer to chunk 3 could not be read; the slot was emptied'; upload_fault --garbage-on '"chunk":3,'; holds "$pst" 11 ""
 message=$clear; upload_fault --drop-on '"chunk":3,'
 holds "$pst" 11 "Noise"  # the simulator still runs: the element is there, incomplete
 c delete "$pst" 11 || fail "the incomplete element could not be cleared"

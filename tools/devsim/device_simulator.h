@@ -96,6 +96,7 @@ public:
 
     NodesSystem& tree() { return *tree_; }
     const FirmwareStore& firmware() const { return firmware_; }
+    const ElementStore& elements() const { return elements_; }
     Node* node(const std::string& path) const;
     // Moves the live values as `elapsed` ms of device time would.
     void stepLiveValues(Millis elapsed);

@@ -88,6 +88,11 @@ std::optional<std::string> ElementStore::handle(const std::string& line) {
     return reorder(*list, path, word == "dswap", *index, *index2);
 }
 
+bool ElementStore::isComplete(const std::string& path, std::size_t slot) const {
+    const auto it = elements_.find({path, slot});
+    return it == elements_.end() || it->second.complete;
+}
+
 ElementStore::Element& ElementStore::element(NodeList& list, const std::string& path, std::size_t slot) {
     const auto key = std::make_pair(path, slot);
     auto it = elements_.find(key);

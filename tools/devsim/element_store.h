@@ -36,10 +36,13 @@ public:
     // The answer row of a transfer command line; none for a line that is no
     // transfer command.
     std::optional<std::string> handle(const std::string& line);
+    // Whether the slot's element is whole: false once an upload wrote its
+    // header and broke off (for tests that look at what a fault left).
+    bool isComplete(const std::string& path, std::size_t slot) const;
 
 private:
     struct Element {
-        std::string data;   // the bytes (gzip lists: the compressed stream)
+        std::string data;    // the bytes (gzip lists: the compressed stream)
         std::string digits;  // a gzip upload's digits until its "gz" arrives
         bool complete = true;
     };

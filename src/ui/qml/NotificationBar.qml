@@ -2,53 +2,22 @@ import QtQuick
 import QtQuick.Controls
 import Ferlo
 
-// A floating notification in the inverse-surface colours, for 5 seconds. A
-// message that comes while another is shown waits its turn: the one shown
-// stays at least 2 seconds, so that none is gone before it can be read (a
-// broken upload's words, then "Lost connection").
+// A floating notification in the inverse-surface colours. Which message is
+// shown, and for how long, the model's queue decides (5 s each; one that
+// comes while another is shown waits its turn, the one shown staying 2 s).
 Popup {
     id: bar
 
-    property string text
-    property string icon
-    // Messages waiting their turn, oldest first: {text, icon}.
-    property var waiting: []
-    property double shownAt: 0
-
-    function display(entry) {
-        text = entry.text
-        icon = entry.icon
-        shownAt = Date.now()
-        open()
-        hideTimer.restart()
-    }
+    readonly property string text: queue.text
+    readonly property string icon: queue.icon
 
     function show(message, iconName) {
-        const entry = {text: message, icon: iconName !== undefined ? iconName : ""}
-        if (!bar.opened && !bar.visible) {
-            display(entry)
-        } else if (entry.text === bar.text) {
-            hideTimer.restart()  // the same words again: shown longer
-        } else if (!waiting.some(e => e.text === entry.text)) {
-            waiting = waiting.concat([entry])
-            if (!nextTimer.running) {
-                nextTimer.interval = Math.max(0, 2000 - (Date.now() - shownAt))
-                nextTimer.start()
-            }
-        }
+        queue.show(message, iconName !== undefined ? iconName : "")
     }
 
-    function showNext() {
-        if (waiting.length === 0)
-            return false
-        const entry = waiting[0]
-        waiting = waiting.slice(1)
-        display(entry)
-        if (waiting.length > 0) {
-            nextTimer.interval = 2000
-            nextTimer.start()
-        }
-        return true
+    NotificationBarModel {
+        id: queue
+        onShownChanged: shown ? bar.open() : bar.close()
     }
 
     parent: Overlay.overlay
@@ -83,16 +52,5 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             color: Theme.scheme.inverseOnSurface
         }
-    }
-
-    Timer {
-        id: hideTimer
-        interval: 5000
-        onTriggered: if (!bar.showNext()) bar.close()
-    }
-
-    Timer {
-        id: nextTimer
-        onTriggered: bar.showNext()
     }
 }

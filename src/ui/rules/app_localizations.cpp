@@ -114,8 +114,8 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
          "The upload broke off: slot {slot} of {device} holds an incomplete \"{item}\". Delete it, or upload it "
          "again."},
         {"itemUploadMaybeIncomplete",
-         "The upload broke off: \"{item}\" in slot {slot} of {device} may be incomplete. Check it once {device} is "
-         "back, and upload it again if it does not load."},
+         "The upload broke off: \"{item}\" in slot {slot} of {device} may be incomplete, or still the item it was to "
+         "replace. Check it, and upload it again if it does not load."},
         {"itemIncompleteRemoved", "Removed the incomplete \"{item}\" from slot {slot} of {device}."},
         {"itemIncompleteNotRemoved",
          "Could not remove the incomplete \"{item}\" from slot {slot} of {device}: delete it in its list."},
@@ -129,7 +129,6 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"passwordRemoved", "{device} is no longer locked."},
         {"passwordNotTaken", "{device} did not take the new password: it keeps the one it had."},
         // The firmware update.
-        {"firmwareConfirmTitle", "Firmware update"},
         {"firmwareConfirmMessage",
          "Update {device} with \"{file}\" ({size})? Keep the device on and connected until the update is complete."},
         {"firmwareStopped", "Update stopped at {percent}: {device} keeps the firmware it had."},

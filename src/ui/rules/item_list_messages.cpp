@@ -35,7 +35,7 @@ std::string renamePreviewText(const std::string& typed, const std::vector<std::s
     const auto preview = renamePreview(typed, names, slot);
     if (typed.empty()) return filledText("renameRoom", {{"limit", std::to_string(kNameMaxCharacters)}});
     if (preview.stored.empty()) return filledText("renameNothingStored", {});
-    const auto room = filledText("renameLength", {{"count", std::to_string(preview.storedLength)},
+    const auto room = filledText("renameLength", {{"count", std::to_string(preview.stored.size())},
                                                   {"limit", std::to_string(kNameMaxCharacters)}});
     if (preview.madeUnique) return filledText("renameMadeUnique", {{"stored", preview.stored}}) + " · " + room;
     if (preview.changed) return filledText("renameStoredAs", {{"stored", preview.stored}}) + " · " + room;

@@ -50,11 +50,6 @@ std::optional<std::string> ShownDeviceWatch::refresh(const std::string& shownId,
     return lost;
 }
 
-std::string lostConnectionText(const std::string& name) {
-    std::string text = lookupAppLocalizations("en")->text("lostConnection");
-    static const std::string placeholder = "{name}";
-    if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), name);
-    return text;
-}
+std::string lostConnectionText(const std::string& name) { return filledText("lostConnection", {{"name", name}}); }
 
 }  // namespace ferlo

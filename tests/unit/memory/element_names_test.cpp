@@ -68,8 +68,6 @@ TEST(ElementNamesTest, ThePreviewSaysWhatIsStored) {
     const std::vector<std::string> names{"Bhne Crunch", "Two"};
     const auto preview = renamePreview("B\xC3\xBChne Crunch", names, 1);
     EXPECT_EQ(preview.stored, "_Bhne Crunch");
-    EXPECT_EQ(preview.typedLength, 12u);
-    EXPECT_EQ(preview.storedLength, 12u);
     EXPECT_TRUE(preview.changed);
     EXPECT_TRUE(preview.madeUnique);
 

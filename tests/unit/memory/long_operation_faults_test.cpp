@@ -84,6 +84,7 @@ struct Outcome {
     std::string says;                // part of the reason given
     std::vector<std::string> slots;  // the list once the device is back
     std::vector<std::string> files;  // in the downloads folder
+    std::vector<int> broken;         // slots whose element is incomplete on the device
 };
 
 class FaultsTest : public testing::SimulatedDeviceTest {
@@ -162,6 +163,8 @@ protected:
         seen.slots = dynamic_cast<NodeList*>(simulator->node(kList))->value;
         for (const auto& entry : std::filesystem::directory_iterator(downloads.path()))
             seen.files.push_back(entry.path().filename().string());
+        for (std::size_t i = 0; i < seen.slots.size(); ++i)
+            if (!simulator->elements().isComplete(kList, i)) seen.broken.push_back(static_cast<int>(i));
         return seen;
     }
 
@@ -218,50 +221,51 @@ struct TransferCase {
 
 const TransferCase kTransferCases[] = {
     // A new element into a free slot, struck at its third chunk: never left half there.
-    {"upload", Fault::refuse, {true, "the device refused chunk 3; the slot was emptied", kBefore, {}}},
-    {"upload", Fault::fail, {true, "the device refused chunk 3; the slot was emptied", kBefore, {}}},
-    {"upload", Fault::drop, {true, "to be removed when the device is back", kBefore, {}}},
-    {"upload", Fault::stall, {true, "to be removed when the device is back", kBefore, {}}},
-    {"upload", Fault::garbage, {true, "the device refused chunk 3; the slot was emptied", kBefore, {}}},
-    {"upload", Fault::restart, {true, "to be removed when the device is back", kBefore, {}}},
+    {"upload", Fault::refuse, {true, "the device refused chunk 3; the slot was emptied", kBefore, {}, {}}},
+    {"upload", Fault::fail, {true, "the device refused chunk 3; the slot was emptied", kBefore, {}, {}}},
+    {"upload", Fault::drop, {true, "to be removed when the device is back", kBefore, {}, {}}},
+    {"upload", Fault::stall, {true, "to be removed when the device is back", kBefore, {}, {}}},
+    {"upload", Fault::garbage, {true, "answer to chunk 3 could not be read; the slot was emptied", kBefore, {}, {}}},
+    {"upload", Fault::restart, {true, "to be removed when the device is back", kBefore, {}, {}}},
     // An element replacing one of the same name, struck at its header: the
-    // slot may hold either, so nothing is removed unasked and the user is told.
-    {"replace", Fault::refuse, {true, "refused the element's header", kBefore, {}}},
-    {"replace", Fault::fail, {true, "the device refused chunk 3; the slot was emptied", kReplacedGone, {}}},
-    {"replace", Fault::drop, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}}},
-    {"replace", Fault::stall, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}}},
-    {"replace", Fault::garbage, {true, "refused the element's header", kBefore, {}}},
-    {"replace", Fault::restart, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}}},
+    // slot may hold either (here the device took the header, and holds a
+    // broken "Lead"), so nothing is removed unasked and the user is told.
+    {"replace", Fault::refuse, {true, "refused the element's header", kBefore, {}, {}}},
+    {"replace", Fault::fail, {true, "the device refused chunk 3; the slot was emptied", kReplacedGone, {}, {}}},
+    {"replace", Fault::drop, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}, {1}}},
+    {"replace", Fault::stall, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}, {1}}},
+    {"replace", Fault::garbage, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}, {1}}},
+    {"replace", Fault::restart, {true, "slot 1 may now hold an incomplete element \"Lead\"", kBefore, {}, {}}},
     // A download struck at its second chunk writes no file at all.
-    {"download", Fault::refuse, {true, "chunk 2 carries no element data", kBefore, {}}},
-    {"download", Fault::fail, {true, "chunk 3 carries no element data", kBefore, {}}},
-    {"download", Fault::drop, {true, "", kBefore, {}}},
-    {"download", Fault::stall, {true, "", kBefore, {}}},
-    {"download", Fault::garbage, {true, "chunk 2 carries no element data", kBefore, {}}},
-    {"download", Fault::restart, {true, "", kBefore, {}}},
+    {"download", Fault::refuse, {true, "chunk 2 carries no element data", kBefore, {}, {}}},
+    {"download", Fault::fail, {true, "chunk 3 carries no element data", kBefore, {}, {}}},
+    {"download", Fault::drop, {true, "", kBefore, {}, {}}},
+    {"download", Fault::stall, {true, "", kBefore, {}, {}}},
+    {"download", Fault::garbage, {true, "chunk 2 carries no element data", kBefore, {}, {}}},
+    {"download", Fault::restart, {true, "", kBefore, {}, {}}},
     // Two files into the two free slots, struck at the second file's second
     // chunk: the first stays, the second never stays half.
-    {"batch", Fault::refuse, {true, "", kUploadedOne, {}}},
-    {"batch", Fault::fail, {true, "", kBefore, {}}},
-    {"batch", Fault::drop, {true, "", kUploadedOne, {}}},
-    {"batch", Fault::stall, {true, "", kUploadedOne, {}}},
-    {"batch", Fault::garbage, {true, "", kUploadedOne, {}}},
-    {"batch", Fault::restart, {true, "", kBefore, {}}},
+    {"batch", Fault::refuse, {true, "", kUploadedOne, {}, {}}},
+    {"batch", Fault::fail, {true, "", kBefore, {}, {}}},
+    {"batch", Fault::drop, {true, "", kUploadedOne, {}, {}}},
+    {"batch", Fault::stall, {true, "", kUploadedOne, {}, {}}},
+    {"batch", Fault::garbage, {true, "", kUploadedOne, {}, {}}},
+    {"batch", Fault::restart, {true, "", kBefore, {}, {}}},
     // A move: refused, it did nothing; otherwise the device may have done it
     // although its answer never came, and the list shows what it holds.
-    {"move", Fault::refuse, {true, "the device refused the move", kBefore, {}}},
-    {"move", Fault::fail, {false, "", kMoved, {}}},
-    {"move", Fault::drop, {true, "", kMoved, {}}},
-    {"move", Fault::stall, {true, "", kMoved, {}}},
-    {"move", Fault::garbage, {false, "", kMoved, {}}},
-    {"move", Fault::restart, {true, "", kBefore, {}}},
+    {"move", Fault::refuse, {true, "the device refused the move", kBefore, {}, {}}},
+    {"move", Fault::fail, {false, "", kMoved, {}, {}}},
+    {"move", Fault::drop, {true, "", kMoved, {}, {}}},
+    {"move", Fault::stall, {true, "", kMoved, {}, {}}},
+    {"move", Fault::garbage, {false, "", kMoved, {}, {}}},
+    {"move", Fault::restart, {true, "", kBefore, {}, {}}},
     // A rename, likewise.
-    {"rename", Fault::refuse, {true, "the device refused the new name", kBefore, {}}},
-    {"rename", Fault::fail, {false, "", kRenamed, {}}},
-    {"rename", Fault::drop, {true, "", kRenamed, {}}},
-    {"rename", Fault::stall, {true, "", kRenamed, {}}},
-    {"rename", Fault::garbage, {true, "the device refused the new name", kRenamed, {}}},
-    {"rename", Fault::restart, {true, "", kBefore, {}}},
+    {"rename", Fault::refuse, {true, "the device refused the new name", kBefore, {}, {}}},
+    {"rename", Fault::fail, {false, "", kRenamed, {}, {}}},
+    {"rename", Fault::drop, {true, "", kRenamed, {}, {}}},
+    {"rename", Fault::stall, {true, "", kRenamed, {}, {}}},
+    {"rename", Fault::garbage, {true, "answer to the new name could not be read", kRenamed, {}, {}}},
+    {"rename", Fault::restart, {true, "", kBefore, {}, {}}},
 };
 
 std::string caseName(const char* operation, Fault fault) {
@@ -281,6 +285,7 @@ TEST_P(ElementTransferFaults, EndAsTheTableSays) {
     EXPECT_NE(seen.says.find(c.expected.says), std::string::npos) << seen.says;
     EXPECT_EQ(seen.slots, c.expected.slots);
     EXPECT_EQ(seen.files, c.expected.files);
+    EXPECT_EQ(seen.broken, c.expected.broken);
     EXPECT_TRUE(leftovers.waiting().empty());
 }
 

@@ -125,11 +125,11 @@ TEST_P(WavResampling, FirstChannelFollowsTheCubicRule) {
     const auto left = tone(c.frames, 0.05, 0.5);
     writeWav(path, c.sourceRate, {left, tone(c.frames, 0.9, 0.99)});
 
-    const std::string digits = wavToString(path.string(), c.targetRate, c.count);
+    const std::string digits = wavFileToElement(path.string(), c.targetRate, c.count).digits;
 
     ASSERT_EQ(digits.size(), 8 * c.count);
     expectSamplesNear(decode(digits), expectedResampled(left, c.sourceRate, c.targetRate, c.count), 1e-6);
-    EXPECT_EQ(wavBytesToString(readBytes(path), c.targetRate, c.count), digits);
+    EXPECT_EQ(wavBytesToElement(readBytes(path), c.targetRate, c.count).digits, digits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WavResampling,
@@ -147,7 +147,7 @@ TEST(WavConversion, SameRateCopiesSampleForSampleThenNormalises) {
         const auto samples = tone(c.frames, 0.2, 0.7);
         writeWav(path, 48000, {samples});
 
-        const auto decoded = decode(wavToString(path.string(), 48000, c.count));
+        const auto decoded = decode(wavFileToElement(path.string(), 48000, c.count).digits);
 
         std::vector<double> expected(samples.begin(), samples.begin() + std::min(c.frames, c.count));
         expected = normalised(expected);
@@ -161,9 +161,9 @@ TEST(WavConversion, SamplesAreLittleEndianFloatsInLowerCaseHex) {
     TemporaryFolder folder;
     const auto path = folder.path() / "ir.wav";
     writeWav(path, 48000, {{0.5}});
-    EXPECT_EQ(wavToString(path.string(), 48000, 1), "0000803f");
+    EXPECT_EQ(wavFileToElement(path.string(), 48000, 1).digits, "0000803f");
     writeWav(path, 48000, {{-0.25, 0.0}});
-    EXPECT_EQ(wavToString(path.string(), 48000, 2), "000080bf00000000");
+    EXPECT_EQ(wavFileToElement(path.string(), 48000, 2).digits, "000080bf00000000");
 }
 
 TEST(WavConversion, ReadsIntegerAndFloatingPointFormats) {
@@ -182,7 +182,7 @@ TEST(WavConversion, ReadsIntegerAndFloatingPointFormats) {
         const auto path = folder.path() / "ir.wav";
         writeWav(path, 48000, {samples}, c.subtype);
         SCOPED_TRACE(c.name);
-        expectSamplesNear(decode(wavToString(path.string(), 48000, 64)), normalised(samples), c.tolerance);
+        expectSamplesNear(decode(wavFileToElement(path.string(), 48000, 64).digits), normalised(samples), c.tolerance);
     }
 }
 
@@ -194,7 +194,7 @@ TEST(WavConversion, NameMustEndInWavInAnyCase) {
     for (const auto& [name, accepted] : cases) {
         const auto path = folder.path() / name;
         writeWav(path, 48000, {tone(16, 0.3, 0.5)});
-        EXPECT_EQ(wavToString(path.string(), 48000, 16).empty(), !accepted) << name;
+        EXPECT_EQ(wavFileToElement(path.string(), 48000, 16).digits.empty(), !accepted) << name;
     }
 }
 
@@ -264,7 +264,7 @@ TEST(WavConversion, RefusesWhatIsNotAReadableWavFileAndSaysWhy) {
         EXPECT_EQ(element.digits, "") << c.path;
         EXPECT_EQ(element.error.rfind(c.error, 0), 0u) << c.path << ": " << element.error;
         EXPECT_EQ(element.trimmedToMs, std::nullopt);
-        EXPECT_EQ(wavToString(c.path.string(), 48000, 16), "") << c.path;
+        EXPECT_EQ(wavFileToElement(c.path.string(), 48000, 16).digits, "") << c.path;
         if (c.logged.empty()) {
             EXPECT_TRUE(log.lines().empty()) << c.path;
             continue;
@@ -302,7 +302,7 @@ TEST(WavConversion, ListSizeBeyondAnyImpulseResponseIsRefusedBeforeReading) {
     const auto path = folder.path() / "ir.wav";
     writeWav(path, 48000, {tone(16, 0.3, 0.5)});
     CapturedLog log;
-    EXPECT_EQ(wavToString(path.string(), 48000, std::size_t{1} << 40), "");
+    EXPECT_EQ(wavFileToElement(path.string(), 48000, std::size_t{1} << 40).digits, "");
     EXPECT_EQ(log.lines(),
               std::vector<std::string>{"wavFile: 1099511627776 samples are more than an element can hold"});
 }
@@ -360,10 +360,10 @@ TEST(WavConversion, ListRateThatIsNotAPositiveNumberIsTheDefault) {
     TemporaryFolder folder;
     const auto path = folder.path() / "ir.wav";
     writeWav(path, 44100, {tone(100, 0.1, 0.5)});
-    const auto atDefault = wavToString(path.string(), 48000, 64);
+    const auto atDefault = wavFileToElement(path.string(), 48000, 64).digits;
     EXPECT_FALSE(atDefault.empty());
-    EXPECT_EQ(wavToString(path.string(), 0, 64), atDefault);
-    EXPECT_EQ(wavToString(path.string(), -44100, 64), atDefault);
+    EXPECT_EQ(wavFileToElement(path.string(), 0, 64).digits, atDefault);
+    EXPECT_EQ(wavFileToElement(path.string(), -44100, 64).digits, atDefault);
 }
 
 // What a download saves reads back as the samples that were uploaded.
@@ -371,7 +371,7 @@ TEST(WavConversion, ElementDataRoundTripsThroughAFloatWavFile) {
     TemporaryFolder folder;
     const auto source = folder.path() / "source.wav";
     writeWav(source, 44100, {tone(600, 0.07, 0.6), tone(600, 0.5, 0.2)}, SF_FORMAT_PCM_24);
-    const std::string digits = wavToString(source.string(), 48000, 512);
+    const std::string digits = wavFileToElement(source.string(), 48000, 512).digits;
     ASSERT_EQ(digits.size(), 8u * 512);
 
     const auto bytes = elementToWavBytes(digits, 48000);
@@ -391,7 +391,7 @@ TEST(WavConversion, ElementDataRoundTripsThroughAFloatWavFile) {
     sf_close(file);
     EXPECT_EQ(readBack, decode(digits));
     // And the saved file is itself an element source at the list's rate.
-    EXPECT_EQ(decode(wavToString(saved.string(), 48000, 512)), decode(digits));
+    EXPECT_EQ(decode(wavFileToElement(saved.string(), 48000, 512).digits), decode(digits));
 }
 
 // What the item list screen and the command line get of a WAV file: its
@@ -441,7 +441,7 @@ TEST(WavPreparation, CarriesTheReasonAndTheNote) {
         }
         ASSERT_TRUE(result->file) << c.path;
         EXPECT_EQ(result->file->name, c.name);
-        EXPECT_EQ(result->file->content, wavToString(c.path.string(), 48000, 2048)) << c.path;
+        EXPECT_EQ(result->file->content, wavFileToElement(c.path.string(), 48000, 2048).digits) << c.path;
     }
 }
 
