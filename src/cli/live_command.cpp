@@ -12,6 +12,7 @@
 #include "memory/fw_update_handler.h"
 #include "memory/password_change.h"
 #include "roast/roast_folder.h"
+#include "roast/roast_keeper.h"
 #include "roast/roast_recorder.h"
 #include "roast/roast_summary.h"
 #include "session/application_core.h"
@@ -290,6 +291,7 @@ struct LiveCommand::World {
     std::unique_ptr<FirmwareUpdates> firmwareUpdates;
     std::unique_ptr<RoastFolder> roastFolder;
     std::unique_ptr<RoastRecorder> roastRecorder;
+    std::optional<Millis> idleLinkLostAt;
     std::string physicalID;
     Millis connectDeadline = 0;
     bool linkAnswered = false;
@@ -621,13 +623,13 @@ void LiveCommand::World::recordRoast() {
     callbacks.notRecorded = [this](const std::string& error) {
         clock.callLater(0, [this, error] { fail("the roast cannot be recorded: " + error); });
     };
+    callbacks.linkChanged = [this](bool away) {
+        err << (away ? "the link to the roaster is lost: the roast is recorded on when it is back"
+                     : "the link to the roaster is back: recording on")
+            << std::endl;
+    };
     roastRecorder = std::make_unique<RoastRecorder>(
-        clock,
-        [this, module]() -> std::optional<RoastSnapshot> {
-            const auto* current = core.connectionSet().getDevice(physicalID);
-            if (!current || !current->nodesSystem) return std::nullopt;
-            return readRoastSnapshot(*current->nodesSystem, module);
-        },
+        clock, [this, module] { return readBrowsedRoastSnapshot(core.connectionSet(), physicalID, module); },
         [this](std::string& error) { return roastFolder->open(error); }, callbacks);
 
     const auto* phase = dynamic_cast<const NodeEnum*>(node(module + "\\phase"));
@@ -640,20 +642,33 @@ void LiveCommand::World::recordRoast() {
     } else {
         err << "waiting for the next roast" << std::endl;
     }
+    // Between roasts a lost link is waited for as long as a roast's would be:
+    // a roast charged while it was away is still recorded when it is back.
     ticker = clock.startPeriodic(kWatchInterval, [this, &devices] {
-        if (!devices.isBrowsed(physicalID) && !(roastRecorder && roastRecorder->recording()))
+        const bool waiting = !devices.isBrowsed(physicalID) && !(roastRecorder && roastRecorder->recording());
+        if (!waiting) {
+            idleLinkLostAt.reset();
+            return;
+        }
+        if (!idleLinkLostAt) {
+            idleLinkLostAt = clock.now();
+            err << "the link to the roaster is lost: waiting for it to come back" << std::endl;
+        } else if (clock.now() - *idleLinkLostAt >= RoastRecorder::kGiveUpAfter) {
             fail("the link to the device was lost");
+        }
     });
 }
 
 void LiveCommand::World::roastRecorded(const RoastRecord& record, const std::string& csvPath,
                                        const std::string& problem) {
     roastRecorder.reset();
-    for (const auto& line : roastSummaryLines(summarizeRoast(record))) err << line << '\n';
+    const bool fahrenheit =
+        unitIsFahrenheit(temperatureUnitOf(getTemperatureUnitNode(core.connectionSet(), physicalID)));
+    for (const auto& line : roastSummaryLines(summarizeRoast(record), fahrenheit)) err << line << '\n';
     if (elementTools.drawRoastChart) {
         std::string pngPath = csvPath.substr(0, csvPath.size() - 4) + ".png";
         std::string error;
-        if (elementTools.drawRoastChart(record, pngPath, error))
+        if (elementTools.drawRoastChart(record, fahrenheit, pngPath, error))
             err << "chart: " << pngPath << '\n';
         else
             err << "ferloctl: no chart: " << error << '\n';

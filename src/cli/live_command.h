@@ -48,7 +48,8 @@ struct ElementTools {
     ItemListTransfers::WavEncoder wavEncoder;
     // roast-log: draws the recorded roast's chart as a PNG file beside its
     // CSV; "" when it could not (the reason in `error`). None: no chart.
-    std::function<bool(const RoastRecord& record, const std::string& pngPath, std::string& error)> drawRoastChart;
+    std::function<bool(const RoastRecord& record, bool fahrenheit, const std::string& pngPath, std::string& error)>
+        drawRoastChart;
 };
 
 bool isLiveCommand(const std::string& command);

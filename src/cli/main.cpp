@@ -205,9 +205,9 @@ int runLive(int argc, char** argv, const std::string& command, const std::vector
     // Models convert through the converter library beside the program, if any.
     ferlo::ConverterLibraryLoader converterLoader(QCoreApplication::applicationDirPath());
     ferlo::ModelConversion modelConversion(clock, converterLoader);
-    // Roast pictures are drawn with the device's own unit unknown here: the axes say "°".
-    const auto drawRoastChart = [](const ferlo::RoastRecord& record, const std::string& png, std::string& error) {
-        return ferlo::saveRoastChartPng(record, "°", png, error);
+    const auto drawRoastChart = [](const ferlo::RoastRecord& record, bool fahrenheit, const std::string& png,
+                                   std::string& error) {
+        return ferlo::saveRoastChartPng(record, fahrenheit, png, error);
     };
     ferlo::ElementTools elementTools{ferlo::standardFileConverters(&modelConversion), ferlo::elementToWavBytes,
                                      drawRoastChart};

@@ -13,10 +13,28 @@ RoastKeeper::RoastKeeper(Clock& clock, ConnectionsSet& devices, RoastFolder fold
     ticker_ = clock_.startPeriodic(kLookInterval, [this] { look(); });
 }
 
+std::optional<RoastSnapshot> readBrowsedRoastSnapshot(const ConnectionsSet& devices, const std::string& physicalID,
+                                                      const std::string& modulePath) {
+    const auto* device = devices.getDevice(physicalID);
+    if (!device || !device->nodesSystem || !devices.isBrowsed(physicalID)) return std::nullopt;
+    return readRoastSnapshot(*device->nodesSystem, modulePath);
+}
+
 const RoastRecord* RoastKeeper::currentRoast(const std::string& physicalID) const {
     const auto it = watched_.find(physicalID);
     if (it == watched_.end() || !it->second.recorder->recording()) return nullptr;
     return &it->second.recorder->record();
+}
+
+const RoastRecord* RoastKeeper::latestRoast(const std::string& physicalID) const {
+    const auto it = watched_.find(physicalID);
+    if (it == watched_.end() || it->second.recorder->record().samples.empty()) return nullptr;
+    return &it->second.recorder->record();
+}
+
+bool RoastKeeper::roasterAway(const std::string& physicalID) const {
+    const auto it = watched_.find(physicalID);
+    return it != watched_.end() && it->second.recorder->away();
 }
 
 void RoastKeeper::look() {
@@ -44,13 +62,11 @@ void RoastKeeper::look() {
         callbacks.notRecorded = [this, id](const std::string& error) {
             if (listener_.notRecorded) listener_.notRecorded(id, error);
         };
+        callbacks.linkChanged = [this, id](bool away) {
+            if (listener_.linkChanged) listener_.linkChanged(id, away);
+        };
         auto recorder = std::make_unique<RoastRecorder>(
-            clock_,
-            [this, id, module]() -> std::optional<RoastSnapshot> {
-                const auto* current = devices_.getDevice(id);
-                if (!current || !current->nodesSystem || !devices_.isBrowsed(id)) return std::nullopt;
-                return readRoastSnapshot(*current->nodesSystem, module);
-            },
+            clock_, [this, id, module] { return readBrowsedRoastSnapshot(devices_, id, module); },
             [this](std::string& error) { return folder_.open(error); }, std::move(callbacks));
         watched_[id] = Watched{module, std::move(recorder)};
     }

@@ -13,6 +13,12 @@ namespace ferlo {
 
 class ConnectionsSet;
 
+// What the roaster `modulePath` of a browsed device shows now; none while its
+// link is down (a tree kept from before would repeat old readings) or the
+// module is gone.
+std::optional<RoastSnapshot> readBrowsedRoastSnapshot(const ConnectionsSet& devices, const std::string& physicalID,
+                                                      const std::string& modulePath);
+
 // Keeps a log of every roast of every roaster in the device set, whether its
 // panel is open or not: a recorder per device whose tree has a roaster
 // module, for as long as the device is browsed (a roast running when the
@@ -26,6 +32,7 @@ public:
         std::function<void(const std::string& physicalID, const std::string& path, const std::string& problem)>
             finished;
         std::function<void(const std::string& physicalID, const std::string& error)> notRecorded;
+        std::function<void(const std::string& physicalID, bool away)> linkChanged;
     };
 
     RoastKeeper(Clock& clock, ConnectionsSet& devices, RoastFolder folder, Listener listener = {});
@@ -35,6 +42,11 @@ public:
     const RoastFolder& folder() const { return folder_; }
     // The roast being recorded for the device; none when there is none.
     const RoastRecord* currentRoast(const std::string& physicalID) const;
+    // The roast being recorded, else the last one recorded since the
+    // application started, for the live chart; none before the first charge.
+    const RoastRecord* latestRoast(const std::string& physicalID) const;
+    // A roast is being recorded and its roaster is away.
+    bool roasterAway(const std::string& physicalID) const;
 
     // How often the device set is looked at for roasters that came or went.
     static constexpr Millis kLookInterval = 1000;

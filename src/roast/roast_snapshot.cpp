@@ -49,6 +49,8 @@ std::optional<RoastSnapshot> readRoastSnapshot(const NodesSystem& tree, const st
         snapshot.values[static_cast<std::size_t>(channel)] = numberAt(tree, modulePath + relative);
     if (const auto* timer = dynamic_cast<const NodeFloat*>(tree.getNodeFromPath(modulePath + "\\_roastingTimer")))
         snapshot.roastTimer = timer->getActualValue();
+    if (const auto* alert = dynamic_cast<const NodeItem*>(tree.getNodeFromPath(modulePath + "\\alt")))
+        snapshot.alert = alert->getActualValue();
     const std::string stats = modulePath + "\\rc_fld\\stats_fld\\";
     snapshot.turningPoint = numberAt(tree, stats + "tp");
     snapshot.dryEnd = numberAt(tree, stats + "maill");

@@ -20,6 +20,8 @@ struct RoastSnapshot {
     double dryEnd = 0.0;  // where the Maillard action was pressed
     double firstCrack = 0.0;
     double secondCrack = 0.0;
+    // The machine's alerts, parted by double spaces ("" when none).
+    std::string alert;
     int rorBaseSeconds = 30;  // the rate of rise is the rise over this many seconds
     // The roaster's own clock of the roast (seconds since the charge), when it has one.
     std::optional<double> roastTimer;

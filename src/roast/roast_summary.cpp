@@ -9,10 +9,11 @@ namespace ferlo {
 
 namespace {
 
+// An event row may carry no reading: the bean temperature is read off the curve at its time.
 std::optional<RoastMoment> momentOf(const RoastRecord& record, const char* event) {
-    const RoastSample* sample = record.eventSample(event);
-    if (sample == nullptr) return std::nullopt;
-    return RoastMoment{sample->seconds, (*sample)[RoastChannel::bt]};
+    const auto at = record.eventTime(event);
+    if (!at) return std::nullopt;
+    return RoastMoment{*at, record.valueAt(*at, RoastChannel::bt).value_or(std::nan(""))};
 }
 
 }  // namespace
@@ -24,15 +25,22 @@ RoastSummary summarizeRoast(const RoastRecord& record) {
     summary.drop = momentOf(record, roast_event::drop);
     summary.totalSeconds = summary.drop ? summary.drop->seconds : record.samples.back().seconds;
 
-    const double searchEnd = summary.firstCrack ? summary.firstCrack->seconds : summary.totalSeconds;
-    const RoastSample* lowest = nullptr;
-    for (const auto& sample : record.samples) {
-        if (sample.seconds > searchEnd) break;
-        if (lowest == nullptr || sample[RoastChannel::bt] < (*lowest)[RoastChannel::bt]) lowest = &sample;
+    summary.interrupted = record.interrupted();
+    summary.turningPoint = momentOf(record, roast_event::turningPoint);
+    if (!summary.turningPoint) {
+        const double searchEnd = summary.firstCrack ? summary.firstCrack->seconds : summary.totalSeconds;
+        const RoastSample* first = nullptr;
+        const RoastSample* lowest = nullptr;
+        for (const auto& sample : record.samples) {
+            if (sample.seconds > searchEnd) break;
+            if (!std::isfinite(sample[RoastChannel::bt])) continue;
+            if (first == nullptr) first = &sample;
+            if (lowest == nullptr || sample[RoastChannel::bt] < (*lowest)[RoastChannel::bt]) lowest = &sample;
+        }
+        // A curve that only rose never turned.
+        if (lowest != nullptr && lowest != first && lowest->seconds < searchEnd)
+            summary.turningPoint = RoastMoment{lowest->seconds, (*lowest)[RoastChannel::bt]};
     }
-    // A curve that only rose never turned.
-    if (lowest != nullptr && lowest != &record.samples.front() && lowest->seconds < searchEnd)
-        summary.turningPoint = RoastMoment{lowest->seconds, (*lowest)[RoastChannel::bt]};
 
     const auto dryEnd = record.eventTime(roast_event::dryEnd);
     if (dryEnd) summary.dryingSeconds = *dryEnd;
@@ -58,12 +66,24 @@ std::string formatRoastTime(double seconds) {
     return std::to_string(minutes) + ":" + twoDigits(rest);
 }
 
-std::vector<std::string> roastSummaryLines(const RoastSummary& summary) {
+std::string roastTemperatureText(double celsius, bool fahrenheit) {
+    return fahrenheit ? formatFixed(celsius * 1.8 + 32.0, 1) + " \u00B0F" : formatFixed(celsius, 1) + " \u00B0C";
+}
+
+std::string roastRiseText(double celsiusPerMinute, bool fahrenheit) {
+    return fahrenheit ? formatFixed(celsiusPerMinute * 1.8, 1) + " \u00B0F/min"
+                      : formatFixed(celsiusPerMinute, 1) + " \u00B0C/min";
+}
+
+std::vector<std::string> roastSummaryLines(const RoastSummary& summary, bool fahrenheit) {
     std::vector<std::string> lines;
     lines.push_back("Total time: " + formatRoastTime(summary.totalSeconds));
+    if (summary.interrupted) lines.push_back("Interrupted: the roaster did not come back");
     const auto moment = [&](const char* name, const std::optional<RoastMoment>& at) {
-        if (at)
-            lines.push_back(std::string(name) + ": " + formatRoastTime(at->seconds) + " at " + formatFixed(at->bt, 1));
+        if (!at) return;
+        std::string line = std::string(name) + ": " + formatRoastTime(at->seconds);
+        if (std::isfinite(at->bt)) line += " at " + roastTemperatureText(at->bt, fahrenheit);
+        lines.push_back(line);
     };
     moment("Turning point", summary.turningPoint);
     moment("First crack", summary.firstCrack);

@@ -27,15 +27,27 @@ struct RoastSummary {
     // Charge to dry end, dry end to first crack, first crack to drop.
     std::optional<double> dryingSeconds;
     std::optional<double> maillardSeconds;
+    // The roaster went away during the roast and never came back.
+    bool interrupted = false;
 };
 
-// The turning point is the lowest bean temperature between the charge and the
-// first crack (or the drop), where the beans stop taking heat from the drum.
+// Every figure comes from the log's event rows, at the times the roaster gave
+// them. The turning point is the roaster's mark when it logged one, else the
+// lowest bean temperature between the charge and the first crack (or the
+// drop), where the beans stop taking heat from the drum.
 RoastSummary summarizeRoast(const RoastRecord& record);
 
 // "m:ss" (and "h:mm:ss" from an hour on), rounded to the second.
 std::string formatRoastTime(double seconds);
-// One "name: value" line per figure that is there, for a terminal or a card.
-std::vector<std::string> roastSummaryLines(const RoastSummary& summary);
+// A temperature of the log (Celsius) as the user reads it: "196.0 °C", or in
+// Fahrenheit "384.8 °F". Numbers have a point: the window puts its own text
+// catalogue's numbers where it shows them.
+std::string roastTemperatureText(double celsius, bool fahrenheit);
+// A rate of rise of the log (Celsius per minute): "18.5 °C/min" or "33.3 °F/min".
+std::string roastRiseText(double celsiusPerMinute, bool fahrenheit);
+
+// One "name: value" line per figure that is there, for a terminal or a card,
+// temperatures in the unit asked for.
+std::vector<std::string> roastSummaryLines(const RoastSummary& summary, bool fahrenheit = false);
 
 }  // namespace ferlo

@@ -25,14 +25,14 @@ constexpr std::uint32_t kPictureSeed = 0xFFA2574F;
 
 namespace {
 
-std::optional<QImage> roastChartImage(const RoastRecord& record, const std::string& unit, std::string& error, int width,
+std::optional<QImage> roastChartImage(const RoastRecord& record, bool fahrenheit, std::string& error, int width,
                                       int height, bool dark) {
     if (record.samples.empty()) {
         error = "the roast has no samples";
         return std::nullopt;
     }
     const ChartPalette palette = ChartPalette::fromScheme(colorSchemeFromSeed(kPictureSeed, dark), dark);
-    ChartData chart = roastChartData(record, unit);
+    ChartData chart = roastChartData(record, fahrenheit);
     // A band above the chart names the curves and gives the roast's figures.
     const std::string figures = std::exchange(chart.description, std::string());
     constexpr int kBand = 28;
@@ -68,9 +68,9 @@ std::optional<QImage> roastChartImage(const RoastRecord& record, const std::stri
 
 }  // namespace
 
-std::optional<std::string> roastChartPngBytes(const RoastRecord& record, const std::string& unit, std::string& error,
-                                              int width, int height, bool dark) {
-    const auto image = roastChartImage(record, unit, error, width, height, dark);
+std::optional<std::string> roastChartPngBytes(const RoastRecord& record, bool fahrenheit, std::string& error, int width,
+                                              int height, bool dark) {
+    const auto image = roastChartImage(record, fahrenheit, error, width, height, dark);
     if (!image) return std::nullopt;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -82,9 +82,9 @@ std::optional<std::string> roastChartPngBytes(const RoastRecord& record, const s
     return bytes.toStdString();
 }
 
-bool saveRoastChartPng(const RoastRecord& record, const std::string& unit, const std::string& path, std::string& error,
+bool saveRoastChartPng(const RoastRecord& record, bool fahrenheit, const std::string& path, std::string& error,
                        int width, int height, bool dark) {
-    const auto picture = roastChartPngBytes(record, unit, error, width, height, dark);
+    const auto picture = roastChartPngBytes(record, fahrenheit, error, width, height, dark);
     return picture && writeFileReplacing(pathFromUtf8(path), *picture, error);
 }
 

@@ -36,11 +36,11 @@ void RoastLogModel::refresh() {
     emit roastsChanged();
 }
 
-QStringList RoastLogModel::summaryOf(const QString& path) const {
+QStringList RoastLogModel::summaryOf(const QString& path, bool fahrenheit) const {
     const auto loaded = loadRoastFile(path.toStdString());
     if (!loaded.record) return {QString::fromStdString(loaded.error)};
     QStringList lines;
-    for (const auto& line : roastSummaryLines(summarizeRoast(*loaded.record)))
+    for (const auto& line : roastSummaryLines(summarizeRoast(*loaded.record), fahrenheit))
         lines.append(QString::fromStdString(line));
     return lines;
 }
@@ -66,14 +66,13 @@ QString RoastLogModel::exportCsv(const QString& path, const QUrl& folder) const 
     return saveAsNewFile(folder, QFileInfo(path).completeBaseName(), "csv", source.readAll().toStdString());
 }
 
-QString RoastLogModel::exportPng(const QString& path, const QUrl& folder) const {
+QString RoastLogModel::exportPng(const QString& path, const QUrl& folder, bool fahrenheit) const {
     if (!folder.isLocalFile() || !QFileInfo(folder.toLocalFile()).isDir())
         return tr("Choose a folder to save the roast in");
     const auto loaded = loadRoastFile(path.toStdString());
     if (!loaded.record) return tr("Could not read %1: %2").arg(path, QString::fromStdString(loaded.error));
     std::string error;
-    // The log keeps the device's own unit without naming it.
-    const auto picture = roastChartPngBytes(*loaded.record, "\u00B0", error);
+    const auto picture = roastChartPngBytes(*loaded.record, fahrenheit, error);
     if (!picture)
         return tr("Could not save %1: %2").arg(QFileInfo(path).completeBaseName(), QString::fromStdString(error));
     return saveAsNewFile(folder, QFileInfo(path).completeBaseName(), "png", *picture);

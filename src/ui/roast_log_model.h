@@ -30,15 +30,15 @@ public:
 
     // Reads the folder again (after a roast ended, when the list is opened).
     Q_INVOKABLE void refresh();
-    // "Total time: 10:00", "First crack: 8:00 at 196.0", …; one line with the
-    // reason when the file cannot be read.
-    Q_INVOKABLE QStringList summaryOf(const QString& path) const;
+    // "Total time: 10:00", "First crack: 8:00 at 196.0 °C", … in the unit
+    // asked for; one line with the reason when the file cannot be read.
+    Q_INVOKABLE QStringList summaryOf(const QString& path, bool fahrenheit) const;
     // Copies the roast's CSV into `folder` (a local folder's URL, as a folder
     // dialog gives it); the message to show either way.
     Q_INVOKABLE QString exportCsv(const QString& path, const QUrl& folder) const;
     // Draws the roast's chart into `folder` as a PNG named like its CSV; the
     // message to show either way.
-    Q_INVOKABLE QString exportPng(const QString& path, const QUrl& folder) const;
+    Q_INVOKABLE QString exportPng(const QString& path, const QUrl& folder, bool fahrenheit) const;
 
     // "roast-2026-12-17-130512.csv" → "2026-12-17 13:05:12".
     static QString titleOf(const QString& fileName);

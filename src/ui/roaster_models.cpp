@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "roast/roast_folder.h"
+#include "roast/roast_keeper.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
 #include "tree/node_action.h"
@@ -34,17 +35,19 @@ constexpr char kTimer[] = "\\_roastingTimer";
 constexpr char kAlert[] = "\\alt";
 constexpr char kMasterProbe[] = "\\rc_fld\\master_probe";
 constexpr char kPreProbe[] = "\\rc_fld\\pre_probe";
-constexpr char kSamplesKey[] = "roastSamples";
 constexpr char kReferenceKey[] = "roastReference";
-constexpr const char* kProbeNodes[RoastSamples::kProbes] = {"\\status_folder\\_tc1", "\\status_folder\\_tc2",
-                                                            "\\status_folder\\_tc3", "\\status_folder\\_tc4",
-                                                            "\\status_folder\\_tc5"};
+// The probes and the log's channels that record them.
+constexpr std::size_t kProbes = 5;
+constexpr const char* kProbeNodes[kProbes] = {"\\status_folder\\_tc1", "\\status_folder\\_tc2", "\\status_folder\\_tc3",
+                                              "\\status_folder\\_tc4", "\\status_folder\\_tc5"};
+constexpr RoastChannel kProbeChannels[kProbes] = {RoastChannel::bt, RoastChannel::et, RoastChannel::ht,
+                                                  RoastChannel::xt, RoastChannel::at};
 
 constexpr std::uint32_t kBrownSeed = 0xFF795548;
 constexpr std::uint32_t kYellowSeed = 0xFFFFEB3B;
 
-// Samples are kept as the machine reports them (Celsius); what is drawn is in
-// the unit the device shows, as its recipe curves are.
+// The log keeps what the machine reports (Celsius); what is drawn is in the
+// unit the device shows, as its recipe curves are.
 bool showsFahrenheit(const NodeFloat* probe) {
     return probe && probe->isNodeTemp() && unitIsFahrenheit(probe->getUnit());
 }
@@ -53,16 +56,38 @@ std::vector<double> shownTemperatures(std::vector<double> values, const NodeFloa
         for (auto& v : values) v = v * 1.8 + 32;
     return values;
 }
-std::vector<double> shownRise(std::vector<double> values, const NodeFloat* probe) {
-    if (showsFahrenheit(probe))
-        for (auto& v : values) v *= 1.8;
-    return values;
+
+RoastChannel channelOf(const std::string& temperatureNode) {
+    for (std::size_t i = 0; i < kProbes; ++i)
+        if (temperatureNode == kProbeNodes[i]) return kProbeChannels[i];
+    return RoastChannel::bt;
 }
 
-std::size_t probeIndexOf(const std::string& temperatureNode) {
-    for (std::size_t i = 0; i < RoastSamples::kProbes; ++i)
-        if (temperatureNode == kProbeNodes[i]) return i;
-    return 0;
+// One channel of the roast's measured rows, in the unit `probe` shows.
+ChartSeries measuredSeries(const RoastRecord& roast, RoastChannel channel, const NodeFloat* probe) {
+    const bool fahrenheit = showsFahrenheit(probe);
+    const bool temperature = isTemperatureChannel(channel);
+    ChartSeries series;
+    for (const auto& sample : roast.samples) {
+        const double value = sample[channel];
+        if (!std::isfinite(value)) continue;
+        series.times.push_back(sample.seconds);
+        series.values.push_back(!fahrenheit ? value : temperature ? value * 1.8 + 32 : value * 1.8);
+    }
+    return series;
+}
+
+// The master probe's rise per minute: the log's own for the bean probe, else
+// worked out the same way over the time base.
+ChartSeries measuredRise(const RoastRecord& roast, RoastChannel probe, long long timeBase, const NodeFloat* shownAs) {
+    if (probe == RoastChannel::bt) return measuredSeries(roast, RoastChannel::ror, shownAs);
+    RoastRecord rise;
+    for (std::size_t i = 0; i < roast.samples.size(); ++i) {
+        RoastSample row = roast.samples[i];
+        row[RoastChannel::ror] = roastRateOfRise(roast.samples, i, static_cast<double>(timeBase), probe);
+        rise.samples.push_back(row);
+    }
+    return measuredSeries(rise, RoastChannel::ror, shownAs);
 }
 
 }  // namespace
@@ -231,20 +256,21 @@ bool QorRoasterModel::measuredRiseShown() const {
 
 bool QorRoasterModel::rorLegendShown() const {
     if (!roasting()) return false;
-    const auto* s = samples();
-    return !recipeRateOfRise().empty() || (measuredRiseShown() && s && !s->empty());
+    const auto* r = roast();
+    return !recipeRateOfRise().empty() || (measuredRiseShown() && r && !r->samples.empty());
 }
 
 QString QorRoasterModel::rorLegendText() const {
     // The machine's own rise when it has been measured, else the recipe's last.
     std::vector<double> rise;
     const auto* master = dynamic_cast<NodeFloat*>(nodeAt(masterTemperaturePath().toStdString()));
-    if (const auto* s = samples(); s && !s->empty() && measuredRiseShown())
-        rise = shownRise(s->rateOfRise(probeIndexOf(roasterProbe(masterProbe(), true).temperatureNode), timeBase()),
-                         master);
+    if (const auto* r = roast(); r && measuredRiseShown())
+        rise =
+            measuredRise(*r, channelOf(roasterProbe(masterProbe(), true).temperatureNode), timeBase(), master).values;
     if (rise.empty()) rise = recipeRateOfRise();
     if (rise.empty()) return {};
-    return text(formatFixed(rise.back(), 1) + (master ? master->getUnit() : std::string()));
+    // A rise is degrees per minute.
+    return text(formatFixed(rise.back(), 1) + " " + (master ? master->getUnit() : std::string()) + "/min");
 }
 
 QStringList QorRoasterModel::endConditionPaths() const {
@@ -262,12 +288,20 @@ void QorRoasterModel::setDark(bool dark) {
     rebuildCharts();
 }
 
-RoastSamples* QorRoasterModel::samples() const {
-    if (!hasContext() || physicalId().isEmpty() || !devices().getDevice(id())) return nullptr;
-    devices().setSessionDataItem(id(), kSamplesKey, std::make_shared<RoastSamples>(), true);
-    const auto item = devices().getSessionDataItem(id(), kSamplesKey);
-    const auto* kept = item ? std::any_cast<std::shared_ptr<RoastSamples>>(&*item) : nullptr;
-    return kept ? kept->get() : nullptr;
+const RoastRecord* QorRoasterModel::roast() const {
+    const RoastKeeper* keeper = context() ? context()->roastKeeper() : nullptr;
+    if (!keeper || physicalId().isEmpty()) return nullptr;
+    return keeper->latestRoast(id());
+}
+
+bool QorRoasterModel::roasterAway() const {
+    const RoastKeeper* keeper = context() ? context()->roastKeeper() : nullptr;
+    return keeper && !physicalId().isEmpty() && keeper->roasterAway(id());
+}
+
+bool QorRoasterModel::fahrenheit() const {
+    if (!hasContext() || physicalId().isEmpty()) return false;
+    return unitIsFahrenheit(temperatureUnitOf(getTemperatureUnitNode(devices(), id())));
 }
 
 QString QorRoasterModel::referencePath() const {
@@ -298,8 +332,10 @@ const ChartSeries* QorRoasterModel::referenceCurve() {
 }
 
 int QorRoasterModel::sampleCount() const {
-    const auto* s = samples();
-    return s ? static_cast<int>(s->times().size()) : 0;
+    const auto* r = roast();
+    return r ? static_cast<int>(std::count_if(r->samples.begin(), r->samples.end(),
+                                              [](const RoastSample& s) { return s.measured(); }))
+             : 0;
 }
 
 void QorRoasterModel::writePhase(const std::string& value) {
@@ -336,15 +372,6 @@ void QorRoasterModel::startRoasting() {
 void QorRoasterModel::tick() {
     blink_ = !blink_;
     emit blinkChanged();
-    if (auto* s = samples(); s && complete()) {
-        std::vector<double> probes;
-        for (const char* p : kProbeNodes) {
-            const auto* n = floatAt(p);
-            probes.push_back(n ? n->getActualValue() : std::numeric_limits<double>::quiet_NaN());
-        }
-        const auto* timer = floatAt(kTimer);
-        s->tick(phase().toStdString(), timer ? timer->getActualValue() : 0.0, probes);
-    }
     rebuildCharts();
     emit changed();
 }
@@ -397,15 +424,13 @@ void QorRoasterModel::rebuildCharts() {
     std::stable_partition(mainChart.primary.begin(), mainChart.primary.end(),
                           [](const ChartSeries& s) { return !s.dottedLine; });
 
-    // What the machine measured, sampled since the roast started.
-    const auto* s = samples();
+    // What the machine measured in this roast (or the last one), as the log has it.
+    const RoastRecord* measured = roast();
     const std::string masterNode = roasterProbe(masterProbe(), true).temperatureNode;
-    if (s && !s->empty()) {
-        for (std::size_t i = 0; i < RoastSamples::kProbes; ++i) {
+    if (measured && !measured->samples.empty()) {
+        for (std::size_t i = 0; i < kProbes; ++i) {
             const auto* probe = floatAt(kProbeNodes[i]);
-            ChartSeries m;
-            m.values = shownTemperatures(s->probe(i), probe);
-            m.times = s->times();
+            ChartSeries m = measuredSeries(*measured, kProbeChannels[i], probe);
             m.label = probe ? probe->desc : std::string();
             m.colour = colourOf(kProbeNodes[i]);
             m.highlighted = kProbeNodes[i] == masterNode;
@@ -421,21 +446,20 @@ void QorRoasterModel::rebuildCharts() {
     }
     const auto* bt = arrayAt("\\rc_fld\\arrays_fld\\bt");
     mainChart.unit = bt ? bt->getUnit() : std::string(kNoUnit);
-    mainChart.secondaryUnit = mainChart.unit;
+    // A rise is degrees per minute.
+    mainChart.secondaryUnit = bt ? bt->getUnit() + "/min" : std::string(kNoUnit);
     ChartSeries ror;
     ror.values = recipeRateOfRise();
     ror.label = "ROR Target";
     ror.colour = colourOf(masterNode);
     ror.belowArea = true;
     mainChart.secondary.push_back(std::move(ror));
-    if (s && !s->empty() && measuredRiseShown()) {
-        ChartSeries measured;
-        measured.values = shownRise(s->rateOfRise(probeIndexOf(masterNode), timeBase()), floatAt(masterNode.c_str()));
-        measured.times = s->times();
-        measured.label = "ROR";
-        measured.colour = colourOf(masterNode);
-        measured.highlighted = true;
-        mainChart.secondary.push_back(std::move(measured));
+    if (measured && !measured->samples.empty() && measuredRiseShown()) {
+        ChartSeries rise = measuredRise(*measured, channelOf(masterNode), timeBase(), floatAt(masterNode.c_str()));
+        rise.label = "ROR";
+        rise.colour = colourOf(masterNode);
+        rise.highlighted = true;
+        mainChart.secondary.push_back(std::move(rise));
     }
     mainChart.xAxisUnit = kNoUnit;
     mainChart.xAxisMax = axisEnd;

@@ -17,6 +17,7 @@
 
 namespace ferlo {
 
+struct RoastRecord;
 class NodeArray;
 class NodeEnum;
 class NodeFloat;
@@ -113,8 +114,12 @@ class QorRoasterModel : public NodeControlModel {
     Q_PROPERTY(ChartSource* drumChart READ drumChart CONSTANT)
     Q_PROPERTY(ChartSource* airChart READ airChart CONSTANT)
     Q_PROPERTY(ChartSource* powerChart READ powerChart CONSTANT)
-    // Measured samples taken in this roast.
+    // Measured rows of the roast shown (the one being recorded, else the last).
     Q_PROPERTY(int sampleCount READ sampleCount NOTIFY changed)
+    // A roast is being recorded and the roaster's link is away.
+    Q_PROPERTY(bool roasterAway READ roasterAway NOTIFY changed)
+    // The roaster shows temperatures in Fahrenheit.
+    Q_PROPERTY(bool fahrenheit READ fahrenheit NOTIFY changed)
     // A kept roast (its file) whose bean curve is drawn faded behind the live
     // chart; "" for none. Kept with the device, so it outlives the panel.
     Q_PROPERTY(QString referencePath READ referencePath WRITE setReferencePath NOTIFY changed)
@@ -154,6 +159,8 @@ public:
     ChartSource* airChart() { return &air_; }
     ChartSource* powerChart() { return &power_; }
     int sampleCount() const;
+    bool roasterAway() const;
+    bool fahrenheit() const;
     QString referencePath() const;
     void setReferencePath(const QString& path);
 
@@ -183,7 +190,8 @@ private:
     std::vector<double> recipeRateOfRise() const;
     bool measuredRiseShown() const;
     long long timeBase() const;
-    RoastSamples* samples() const;
+    // The roast the keeper records for this device, or its last one.
+    const RoastRecord* roast() const;
     void writePhase(const std::string& phase);
     void rebuildCharts();
     // The reference's bean curve, read from its file once per path.

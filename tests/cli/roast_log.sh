@@ -19,7 +19,7 @@ start_sim "$d/sim.err" --fixture roaster --speed 40
 csv=$(cat "$d/out")
 [ -f "$csv" ] || fail "no CSV at '$csv'"
 case "$csv" in "$d/roasts/roast-"*.csv) ;; *) fail "the CSV is not in --out: $csv" ;; esac
-head -1 "$csv" | grep -q '^time_s,event,phase,bt,' || fail "no header row"
+head -1 "$csv" | grep -q '^time_s,event,phase,bt_c,et_c,ht_c,xt_c,at_c,ror_c_per_min,' || fail "no header row"
 sed -n 2p "$csv" | grep -q '^0.0,charge,ROASTING,' || fail "the first sample is not the charge"
 grep -q ',drop,COOLING,' "$csv" || fail "no drop"
 [ "$(tail -1 "$csv" | cut -d, -f3)" = COOLING ] || fail "the log does not end with cooling"

@@ -52,8 +52,10 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     EXPECT_EQ(RoastLogModel::titleOf("roast-2026-12-17-101500-2.csv"), "2026-12-17 10:15:00");
     EXPECT_EQ(RoastLogModel::titleOf("notes.csv"), "notes.csv");
 
-    EXPECT_EQ(model.summaryOf(newer).value(0), "Total time: 0:01");
-    EXPECT_EQ(model.summaryOf(newer).value(1), "Drop: 0:01 at 158.0");
+    // Figures carry their unit, in the unit the roaster shows (the log keeps Celsius).
+    EXPECT_EQ(model.summaryOf(newer, false).value(0), "Total time: 0:01");
+    EXPECT_EQ(model.summaryOf(newer, false).value(1), "Drop: 0:01 at 158.0 \u00B0C");
+    EXPECT_EQ(model.summaryOf(newer, true).value(1), "Drop: 0:01 at 316.4 \u00B0F");
 
     QTemporaryDir elsewhere;
     const QString message = model.exportCsv(newer, QUrl::fromLocalFile(elsewhere.path()));
@@ -63,14 +65,15 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), original.readAll());
     EXPECT_EQ(model.exportCsv(newer, QUrl::fromLocalFile(copy)), "Choose a folder to save the roast in");
-    EXPECT_TRUE(model.summaryOf(copy + ".missing").value(0).startsWith("cannot read"));
+    EXPECT_TRUE(model.summaryOf(copy + ".missing", false).value(0).startsWith("cannot read"));
 
     // The chart as a picture beside it, named like the roast.
     const QString picture = QDir(elsewhere.path()).filePath("roast-2026-12-17-101500.png");
-    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path())), "Saved " + picture);
+    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path()), false), "Saved " + picture);
     const QImage image(picture);
     EXPECT_EQ(image.size(), QSize(1400, 700));
-    EXPECT_TRUE(model.exportPng(copy + ".missing", QUrl::fromLocalFile(elsewhere.path())).startsWith("Could not read"));
+    EXPECT_TRUE(
+        model.exportPng(copy + ".missing", QUrl::fromLocalFile(elsewhere.path()), false).startsWith("Could not read"));
     EXPECT_FALSE(QFile::exists(picture + ".part"));
 
     // Saved again into the same folder: the files there stay as they are.
@@ -78,7 +81,7 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
               "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-090500.csv"));
     EXPECT_EQ(model.exportCsv(newer, QUrl::fromLocalFile(elsewhere.path())),
               "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-101500 (2).csv"));
-    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path())),
+    EXPECT_EQ(model.exportPng(newer, QUrl::fromLocalFile(elsewhere.path()), false),
               "Saved " + QDir(elsewhere.path()).filePath("roast-2026-12-17-101500 (2).png"));
     saved.seek(0);
     original.seek(0);

@@ -3,8 +3,10 @@
 // in seconds: every wait below is for a state, never for a time.
 
 #include "base/debug_log.h"
+#include "roast/roast_keeper.h"
 #include "session/application_core.h"
 #include "session/connections_set.h"
+#include "tree/node_action.h"
 #include "tree/node_enum.h"
 #include "tree/node_float.h"
 #include "tree/node_item.h"
@@ -168,6 +170,60 @@ TEST_F(RoasterPanelTest, OneRoastFromPreHeatingToAnAlert) {
     // The machine cools (at this pace it may be off again already); start is offered again.
     EXPECT_TRUE(waitFor([&] { return phase() == "COOLING" || phase() == "OFF"; }, kPhaseLimitMs)) << phase();
     EXPECT_TRUE(waitFor([&] { return model->property("startShowsPlay").toBool(); }, 5000));
+}
+
+// The roaster's link drops mid-roast (the simulator drops it at the crack
+// button): the roast is kept while the link is away, the same roast goes on
+// when it is back, and the chart shows it whole, from before the gap to after.
+TEST(RoasterLinkTest, TheRoastGoesOnInTheSameLogAndChartAfterTheLinkIsBack) {
+    UiWorld world;
+    ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
+    world.resize(1100, 900);
+    const std::string id = world.connectSimulator("roaster", {}, {"--live-interval", "0", "--drop-on", "crk"});
+    ASSERT_FALSE(id.empty());
+    world.core().connectionSet().setSelectedFolder(id, kModule);
+    emit world.app().ui().folderSelectionChanged();
+    auto& devices = world.core().connectionSet();
+    const RoastKeeper& keeper = *world.app().roastKeeper();
+    // Started as the start button does: pre-heating, loading, then the charge.
+    nodeEnumTransmitData(devices, id, kModule + "\\phase", "HEATING");
+    const auto measuredRows = [&] {
+        const RoastRecord* roast = keeper.currentRoast(id);
+        return roast ? std::count_if(roast->samples.begin(), roast->samples.end(),
+                                     [](const RoastSample& s) { return s.measured(); })
+                     : 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return measuredRows() >= 4; }, kPhaseLimitMs));
+
+    nodeActionTrigger(devices, id, kModule + "\\crk");
+    ASSERT_TRUE(waitFor([&] { return keeper.roasterAway(id); }, 10000));
+    ASSERT_NE(keeper.currentRoast(id), nullptr);
+
+    // Back: the same roast goes on, the gap marked once, in one file.
+    ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(id) && !keeper.roasterAway(id); }, 30000));
+    const auto before = measuredRows();
+    ASSERT_TRUE(waitFor([&] { return measuredRows() > before + 2; }, kPhaseLimitMs));
+    const RoastRecord* roast = keeper.currentRoast(id);
+    ASSERT_NE(roast, nullptr);
+    EXPECT_TRUE(roast->eventTime(roast_event::charge));
+    const auto lost = roast->eventTime(roast_event::linkLost);
+    const auto back = roast->eventTime(roast_event::linkBack);
+    ASSERT_TRUE(lost && back);
+    EXPECT_EQ(keeper.folder().list().size(), 1u);
+
+    // The panel draws that roast: its bean curve spans the gap.
+    world.core().connectionSet().setSelectedFolder(id, kModule);
+    emit world.app().ui().folderSelectionChanged();
+    ASSERT_TRUE(waitFor([&] { return world.item("roasterMainChart") != nullptr; }, 10000));
+    auto* chart = qobject_cast<ChartItem*>(world.item("roasterMainChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const auto& series : chart->source()->data().primary)
+                if (!series.times.empty() && series.times.front() < *lost && series.times.back() > *back) return true;
+            return false;
+        },
+        5000));
 }
 
 // The drawing routine off screen, as an export uses it: a band, a curve and

@@ -31,6 +31,8 @@ Rectangle {
 
     // A roast that ended is in the list as soon as the machine leaves its phase.
     readonly property string phase: roaster ? roaster.phase : ""
+    // Figures in the unit the roaster shows.
+    readonly property bool fahrenheit: roaster ? roaster.fahrenheit : false
     onPhaseChanged: log.refresh()
     onExpandedChanged: if (expanded) log.refresh()
 
@@ -41,7 +43,7 @@ Rectangle {
         parentWindow: card.Window.window
         title: Screens.texts.roastExportFolder
         onAccepted: {
-            card.message = card.exporting === "png" ? log.exportPng(card.chosen, selectedFolder)
+            card.message = card.exporting === "png" ? log.exportPng(card.chosen, selectedFolder, card.fahrenheit)
                                                     : log.exportCsv(card.chosen, selectedFolder)
         }
     }
@@ -152,7 +154,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Repeater {
-                model: card.chosen !== "" ? log.summaryOf(card.chosen) : []
+                model: card.chosen !== "" ? log.summaryOf(card.chosen, card.fahrenheit) : []
                 Text {
                     required property string modelData
                     objectName: "roastSummaryLine"

@@ -32,45 +32,52 @@ struct EventLine {
     const char* label;
 };
 constexpr EventLine kEventLines[] = {
-    {roast_event::turningPoint, "TP"}, {roast_event::dryEnd, "DE"}, {roast_event::firstCrack, "FC"},
-    {roast_event::secondCrack, "SC"},  {roast_event::drop, "Drop"},
+    {roast_event::turningPoint, "TP"},    {roast_event::dryEnd, "DE"},
+    {roast_event::firstCrack, "FC"},      {roast_event::secondCrack, "SC"},
+    {roast_event::drop, "Drop"},          {roast_event::linkLost, "Link lost"},
+    {roast_event::linkBack, "Link back"}, {roast_event::interrupted, "Interrupted"},
 };
 
-ChartSeries channelSeries(const RoastRecord& record, RoastChannel channel) {
+// The channel's readings in the unit shown: temperatures and rises of the
+// log are Celsius.
+ChartSeries channelSeries(const RoastRecord& record, RoastChannel channel, bool fahrenheit) {
+    const bool temperature = isTemperatureChannel(channel);
     ChartSeries series;
     series.values.reserve(record.samples.size());
     series.times.reserve(record.samples.size());
     for (const auto& sample : record.samples) {
-        const double value = sample[channel];
+        double value = sample[channel];
         if (!std::isfinite(value)) continue;
+        if (fahrenheit) value = temperature ? value * 1.8 + 32.0 : value * 1.8;
         series.values.push_back(value);
         series.times.push_back(sample.seconds);
     }
     return series;
 }
 
-// A probe that was never connected logs zeros all along.
-bool measuredSomething(const ChartSeries& series) {
-    return std::any_of(series.values.begin(), series.values.end(), [](double v) { return v != 0.0; });
+bool measuredNonZero(const RoastRecord& record, RoastChannel channel) {
+    return std::any_of(record.samples.begin(), record.samples.end(),
+                       [&](const RoastSample& s) { return std::isfinite(s[channel]) && s[channel] != 0.0; });
 }
 
 }  // namespace
 
-ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
+ChartData roastChartData(const RoastRecord& record, bool fahrenheit) {
     ChartData chart;
-    chart.unit = unit;
-    chart.secondaryUnit = unit;
+    chart.unit = fahrenheit ? "\u00B0F" : "\u00B0C";
+    chart.secondaryUnit = chart.unit + "/min";
     chart.xAxisUnit = kClockUnit;
     for (const auto& line : kProbeLines) {
-        ChartSeries series = channelSeries(record, line.channel);
-        if (!line.alwaysShown && !measuredSomething(series)) continue;
+        // A probe that was never connected logs zeros all along.
+        if (!line.alwaysShown && !measuredNonZero(record, line.channel)) continue;
+        ChartSeries series = channelSeries(record, line.channel, fahrenheit);
         series.label = line.label;
         series.colour = line.colour;
         // The two curves a roaster reads first stand out; the other probes stay quiet.
         series.highlighted = line.channel == RoastChannel::bt || line.channel == RoastChannel::et;
         chart.primary.push_back(std::move(series));
     }
-    ChartSeries rise = channelSeries(record, RoastChannel::ror);
+    ChartSeries rise = channelSeries(record, RoastChannel::ror, fahrenheit);
     rise.label = "RoR";
     rise.colour = kRateOfRiseColour;
     chart.secondary.push_back(std::move(rise));
@@ -93,7 +100,7 @@ ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
     if (firstCrack) chart.horizontalRanges.push_back({0xFF8B5A2B, *firstCrack, drop});
     // The figures roasters compare, in the caption.
     std::string caption;
-    for (const auto& figure : roastSummaryLines(summarizeRoast(record))) {
+    for (const auto& figure : roastSummaryLines(summarizeRoast(record), fahrenheit)) {
         if (!caption.empty()) caption += "   ";
         caption += figure;
     }
@@ -102,7 +109,7 @@ ChartData roastChartData(const RoastRecord& record, const std::string& unit) {
 }
 
 ChartSeries roastReferenceSeries(const RoastRecord& record, const std::string& label) {
-    ChartSeries series = channelSeries(record, RoastChannel::bt);
+    ChartSeries series = channelSeries(record, RoastChannel::bt, false);
     series.label = label;
     series.colour = kProbeLines[0].colour;
     series.faded = true;

@@ -99,11 +99,12 @@ constexpr std::uint32_t kGreen = 0xFF4CAF50;
 constexpr std::uint32_t kYellow = 0xFFFFEB3B;
 constexpr std::uint32_t kDarkBrown = 0xFF4A2C2A;
 
-// d[i] - d[i - N], from d[0] during the first N values, never below 0.
-std::vector<double> riseOver(const std::vector<double>& d, std::size_t back) {
+// (d[i] - d[i - N]) per minute, from d[0] during the first N values, never below 0.
+std::vector<double> risePerMinute(const std::vector<double>& d, std::size_t back) {
     std::vector<double> r(d.size());
-    for (std::size_t i = 0; i < d.size(); ++i) {
-        const double rise = d[i] - d[i < back ? 0 : i - back];
+    for (std::size_t i = 1; i < d.size(); ++i) {
+        const std::size_t from = i < back ? 0 : i - back;
+        const double rise = (d[i] - d[from]) * 60.0 / static_cast<double>(i - from);
         r[i] = std::isfinite(rise) ? std::max(0.0, rise) : 0.0;
     }
     return r;
@@ -135,7 +136,7 @@ RoasterProbe roasterProbe(const std::string& probeName, bool masterProbe) {
 
 std::vector<double> rateOfRise(const std::vector<double>& curve, long long timeBase) {
     if (timeBase < 1) return {};
-    return riseOver(curve, static_cast<std::size_t>(timeBase));
+    return risePerMinute(curve, static_cast<std::size_t>(timeBase));
 }
 
 double roasterTimeAxisEnd(std::size_t recipePowerLength, std::size_t targetPowerLength) {
@@ -207,43 +208,6 @@ bool roasterTimerBadgeShown(const std::string& phase, bool sequenceValid, double
 double roasterTemperatureMargin(bool hasUnitNode, bool fahrenheit) {
     if (!hasUnitNode) return 0;
     return fahrenheit ? 9 : 5;
-}
-
-void RoastSamples::tick(const std::string& phase, double roastTimer, const std::vector<double>& probes) {
-    const bool roasting = phase == "ROASTING";
-    if (roasting && lastPhase_ != "ROASTING") {
-        times_.clear();
-        for (auto& p : probes_) p.clear();
-        lastTimer_ = -1;
-    }
-    lastPhase_ = phase;
-    if (!roasting || !std::isfinite(roastTimer)) return;
-
-    double t = roastTimer;
-    if (!times_.empty() && roastTimer <= lastTimer_) {
-        // The timer has not moved on since the last tick: half a second later,
-        // but never into the timer's next second.
-        t = times_.back() + kTick;
-        if (t >= lastTimer_ + 1.0) return;
-    }
-    lastTimer_ = std::max(lastTimer_, roastTimer);
-    times_.push_back(t);
-    for (std::size_t i = 0; i < kProbes; ++i)
-        probes_[i].push_back(i < probes.size() ? probes[i] : std::numeric_limits<double>::quiet_NaN());
-}
-
-std::vector<double> RoastSamples::rateOfRise(std::size_t probeIndex, long long timeBase) const {
-    if (timeBase < 1 || probeIndex >= kProbes) return {};
-    const auto& d = probes_[probeIndex];
-    std::vector<double> r(d.size());
-    // The sample `timeBase` seconds back (the first one early in the roast).
-    std::size_t back = 0;
-    for (std::size_t i = 0; i < d.size(); ++i) {
-        while (back + 1 < i && times_[back + 1] <= times_[i] - static_cast<double>(timeBase)) ++back;
-        const double rise = d[i] - d[times_[i] - times_[back] >= static_cast<double>(timeBase) ? back : 0];
-        r[i] = std::isfinite(rise) ? std::max(0.0, rise) : 0.0;
-    }
-    return r;
 }
 
 }  // namespace ferlo

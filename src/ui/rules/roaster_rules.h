@@ -30,8 +30,10 @@ struct RoasterProbe {
 };
 RoasterProbe roasterProbe(const std::string& probeName, bool masterProbe);
 
-// The rise over `timeBase` samples at each sample (not divided by it), never
-// below 0; nothing for a time base below 1.
+// The rate of rise of a curve of one value per second, in degrees per minute:
+// the rise over the last `timeBase` values (from the first value while the
+// curve is younger) divided by the time it took, so the time base smooths
+// and does not scale it. Never below 0; nothing for a time base below 1.
 std::vector<double> rateOfRise(const std::vector<double>& curve, long long timeBase);
 
 // Where the charts' time axis ends, from the lengths of the recipe's and the
@@ -74,32 +76,5 @@ bool roasterTimerBadgeShown(const std::string& phase, bool sequenceValid, double
 
 // Room above and below the temperature curves.
 double roasterTemperatureMargin(bool hasUnitNode, bool fahrenheit);
-
-// The measured curves, sampled at the panel's tick while the machine roasts.
-// A sample's time is the machine's roast timer, so the curves line up with the
-// recipe's one value per second whatever pace the machine's clock keeps; two
-// ticks within one whole second of the timer are half a second apart.
-class RoastSamples {
-public:
-    static constexpr std::size_t kProbes = 5;
-    static constexpr double kTick = 0.5;
-
-    // One tick: `probes` are the five probe temperatures (NaN where missing).
-    // A roast starting (the phase turning to ROASTING) clears the curves.
-    void tick(const std::string& phase, double roastTimer, const std::vector<double>& probes);
-
-    const std::vector<double>& times() const { return times_; }
-    const std::vector<double>& probe(std::size_t index) const { return probes_[index]; }
-    // The rise of one probe over `timeBase` seconds, never below 0; nothing
-    // for a time base below 1.
-    std::vector<double> rateOfRise(std::size_t probeIndex, long long timeBase) const;
-    bool empty() const { return times_.empty(); }
-
-private:
-    std::string lastPhase_;
-    double lastTimer_ = -1;
-    std::vector<double> times_;
-    std::vector<double> probes_[kProbes];
-};
 
 }  // namespace ferlo

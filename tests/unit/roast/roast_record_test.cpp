@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,42 @@ TEST(RoastCsv, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(roastCsvHeader().rfind("time_s,event,", 0), 0u);
 }
 
+// Temperatures and the rise name their units; a row that only marks an event
+// has no readings (empty fields, not zeros) and may come after later
+// readings: it reads back in its place in time.
+TEST(RoastCsv, UnitsInTheHeaderAndEventRowsWithoutReadings) {
+    EXPECT_EQ(roastCsvHeader(),
+              "time_s,event,phase,bt_c,et_c,ht_c,xt_c,at_c,ror_c_per_min,power,airflow,drum,"
+              "power_set,airflow_set,drum_set");
+    const RoastSample mark = roastEventRow(96.0, "ROASTING", "turning point");
+    EXPECT_EQ(roastCsvRow(mark), "96.0,turning point,ROASTING,,,,,,,,,,,,");
+    const auto parsed =
+        parseRoastCsv(csvOf({sampleAt(90.0, 100.0), sampleAt(100.0, 104.0), mark, sampleAt(110.0, 110.0)}));
+    ASSERT_TRUE(parsed.record) << parsed.error;
+    const auto& rows = parsed.record->samples;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].event, "turning point");
+    EXPECT_FALSE(rows[1].measured());
+    EXPECT_TRUE(std::isnan(rows[1][RoastChannel::bt]));
+    // Its bean temperature is read off the curve.
+    EXPECT_DOUBLE_EQ(*parsed.record->valueAt(96.0, RoastChannel::bt), 102.4);
+    EXPECT_EQ(parsed.record->valueAt(80.0, RoastChannel::bt), std::nullopt);
+    EXPECT_EQ(summarizeRoast(*parsed.record).turningPoint->seconds, 96.0);
+}
+
+// Logs written before the header named units read on: the rise they kept
+// (over the window, not per minute) is worked out again per minute.
+TEST(RoastCsv, LogsWithoutUnitsReadWithTheirRisePerMinute) {
+    std::string text = "time_s,event,phase,bt,et,ht,xt,at,ror,power,airflow,drum,power_set,airflow_set,drum_set\n";
+    for (int t = 0; t <= 60; t += 30)
+        text += std::to_string(t) + ".0,,ROASTING," + std::to_string(100 + t / 2) + ".0,0,0,0,0,9.9,0,0,0,0,0,0\n";
+    const auto parsed = parseRoastCsv(text);
+    ASSERT_TRUE(parsed.record) << parsed.error;
+    ASSERT_EQ(parsed.record->samples.size(), 3u);
+    EXPECT_TRUE(std::isnan(parsed.record->samples[0][RoastChannel::ror]));
+    EXPECT_DOUBLE_EQ(parsed.record->samples[2][RoastChannel::ror], 30.0);  // half a degree a second
+}
+
 TEST(RoastCsv, AFileCutShortKeepsItsCompleteRowsAndBadFilesSayWhy) {
     const std::string good = csvOf({sampleAt(0.0, 120.0, "charge"), sampleAt(0.5, 119.0)});
     struct Case {
@@ -81,7 +118,7 @@ TEST(RoastSummary, TheFiguresRoastersCompare) {
         const double t = tenth / 10.0;
         const double bt = t <= 60.0 ? 200.0 - 110.0 * t / 60.0 : 90.0 + (t - 60.0) / 3.0;
         std::string event = t == 0.0     ? "charge"
-                            : t == 70.0  ? "turning point"
+                            : t == 60.0  ? "turning point"
                             : t == 240.0 ? "dry end"
                             : t == 480.0 ? "first crack"
                             : t == 600.0 ? "drop"
@@ -91,7 +128,7 @@ TEST(RoastSummary, TheFiguresRoastersCompare) {
     const auto summary = summarizeRoast(record);
     EXPECT_EQ(summary.totalSeconds, 600.0);
     ASSERT_TRUE(summary.turningPoint && summary.firstCrack && summary.drop);
-    EXPECT_EQ(summary.turningPoint->seconds, 60.0);  // the lowest point, not when the device noticed it
+    EXPECT_EQ(summary.turningPoint->seconds, 60.0);
     EXPECT_EQ(summary.turningPoint->bt, 90.0);
     EXPECT_EQ(summary.firstCrack->bt, 230.0);
     EXPECT_EQ(summary.drop->seconds, 600.0);
@@ -100,9 +137,15 @@ TEST(RoastSummary, TheFiguresRoastersCompare) {
     EXPECT_EQ(summary.dryingSeconds, 240.0);
     EXPECT_EQ(summary.maillardSeconds, 240.0);
     EXPECT_EQ(roastSummaryLines(summary),
-              (std::vector<std::string>{"Total time: 10:00", "Turning point: 1:00 at 90.0",
-                                        "First crack: 8:00 at 230.0", "Drop: 10:00 at 270.0",
+              (std::vector<std::string>{"Total time: 10:00", "Turning point: 1:00 at 90.0 \u00B0C",
+                                        "First crack: 8:00 at 230.0 \u00B0C", "Drop: 10:00 at 270.0 \u00B0C",
                                         "Development: 2:00 (20.0 %)", "Drying: 4:00", "Maillard: 4:00"}));
+    EXPECT_EQ(roastSummaryLines(summary, true).at(2), "First crack: 8:00 at 446.0 \u00B0F");
+    // Without the roaster's mark, the lowest bean temperature before the crack.
+    for (auto& sample : record.samples)
+        if (sample.event == "turning point") sample.event.clear();
+    record.samples[150][RoastChannel::bt] = 80.0;
+    EXPECT_EQ(summarizeRoast(record).turningPoint->seconds, 75.0);
 
     // A roast stopped before its crack has no development, and a curve that only rose never turned.
     RoastRecord early;

@@ -104,16 +104,24 @@ TEST_F(RoastRecorderTest, ARoastIsRecordedFromTheChargeToTheEndOfCoolingWithItsE
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(problems.front(), "");
     const RoastRecord& record = finished.front();
-    ASSERT_EQ(rows.size(), record.samples.size() + 1);  // every sample was written as it was taken
-    for (std::size_t i = 0; i < record.samples.size(); ++i) EXPECT_EQ(rows[i + 1], roastCsvRow(record.samples[i]));
+    // Every row was written as it was taken; the file reads back as the record.
+    std::string file;
+    for (const auto& row : rows) file += row + "\n";
+    const auto reread = parseRoastCsv(file);
+    ASSERT_TRUE(reread.record) << reread.error;
+    ASSERT_EQ(reread.record->samples.size(), record.samples.size());
+    for (std::size_t i = 0; i < record.samples.size(); ++i)
+        EXPECT_EQ(roastCsvRow(reread.record->samples[i]), roastCsvRow(record.samples[i]));
     // Times are the roast's own, not our clock's: the roaster runs twelve times
     // faster, so a sample every half second of ours is six seconds of roast,
-    // the ten-minute recipe drops at 600 s and the crack is logged where the
-    // roaster marked it.
+    // the ten-minute recipe drops at 600 s and every mark is logged at the
+    // time the roaster gave it.
     EXPECT_EQ(record.samples[2].seconds - record.samples[1].seconds, 6.0);
     EXPECT_NEAR(*record.eventTime(roast_event::drop), 600.0, 6.0);
-    const double crackMarked = readRoastSnapshot(sim->tree(), module)->firstCrack;
-    EXPECT_NEAR(*record.eventTime(roast_event::firstCrack), crackMarked, 6.0);
+    const auto marks = readRoastSnapshot(sim->tree(), module);
+    EXPECT_EQ(record.eventTime(roast_event::firstCrack), marks->firstCrack);
+    EXPECT_EQ(record.eventTime(roast_event::turningPoint), marks->turningPoint);
+    EXPECT_EQ(record.eventTime(roast_event::dryEnd), marks->dryEnd);
     // Cooling goes on at the pace the roast kept.
     const auto& last = record.samples.back();
     const auto& before = record.samples[record.samples.size() - 2];
@@ -131,19 +139,24 @@ TEST_F(RoastRecorderTest, ARoastIsRecordedFromTheChargeToTheEndOfCoolingWithItsE
     EXPECT_EQ(record.samples.back().phase, "COOLING");
     EXPECT_EQ(record.eventSample(roast_event::drop)->phase, "COOLING");
 
-    // The measured rate of rise is the rise over the device's time base (30 s of roast = 5 samples here).
-    const auto& samples = record.samples;
-    const std::size_t late = samples.size() / 2;
-    EXPECT_EQ(samples[late].seconds - samples[late - 5].seconds, 30.0);
-    EXPECT_DOUBLE_EQ(samples[late][RoastChannel::ror],
-                     std::max(0.0, samples[late][RoastChannel::bt] - samples[late - 5][RoastChannel::bt]));
+    // The measured rate of rise is per minute, smoothed over the device's time
+    // base (30 s of roast = 5 readings here).
+    std::vector<RoastSample> readings;
+    for (const auto& sample : record.samples)
+        if (sample.measured()) readings.push_back(sample);
+    const std::size_t late = readings.size() / 2;
+    EXPECT_EQ(readings[late].seconds - readings[late - 5].seconds, 30.0);
+    EXPECT_DOUBLE_EQ(readings[late][RoastChannel::ror],
+                     (readings[late][RoastChannel::bt] - readings[late - 5][RoastChannel::bt]) * 2.0);
 
+    // The figures come from the same marks: the turning point is the roaster's.
     const auto summary = summarizeRoast(record);
     ASSERT_TRUE(summary.turningPoint && summary.firstCrack && summary.developmentShare);
-    EXPECT_LT(summary.turningPoint->bt, samples.front()[RoastChannel::bt]);
+    EXPECT_EQ(summary.turningPoint->seconds, marks->turningPoint);
+    EXPECT_LT(summary.turningPoint->bt, readings.front()[RoastChannel::bt]);
 }
 
-TEST_F(RoastRecorderTest, ARoastAlreadyRunningIsLeftAloneAndALostRoasterEndsTheLog) {
+TEST_F(RoastRecorderTest, ARoastAlreadyRunningIsLeftAloneAndARoasterThatNeverComesBackIsInterrupted) {
     write("\\phase", "\"ROASTING\"");
     clock.advance(500);
     startRecorder();
@@ -156,11 +169,59 @@ TEST_F(RoastRecorderTest, ARoastAlreadyRunningIsLeftAloneAndALostRoasterEndsTheL
     write("\\phase", "\"ROASTING\"");
     clock.advance(1000);
     ASSERT_EQ(rows.size(), 3u);
+    // The roaster going away (another browse without it) is waited for: one
+    // row says so, then nothing until it gives up.
     moduleGone = true;
     clock.advance(500);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows.back().find(",link lost,"), std::string::npos) << rows.back();
+    EXPECT_TRUE(recorder->away());
+    clock.advance(RoastRecorder::kGiveUpAfter - 1000);
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(problems.empty());
+    clock.advance(1000);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems.front(), "the roaster went away during the roast");
+    EXPECT_EQ(problems.front(), "the roaster did not come back: the roast is interrupted");
+    EXPECT_NE(rows.back().find(",interrupted,"), std::string::npos) << rows.back();
+    EXPECT_TRUE(finished.front().interrupted());
     EXPECT_NE(logged.find("the log keeps what came before"), std::string::npos);
+    std::string file;
+    for (const auto& row : rows) file += row + "\n";
+    const auto summary = summarizeRoast(*parseRoastCsv(file).record);
+    EXPECT_TRUE(summary.interrupted);
+    EXPECT_EQ(roastSummaryLines(summary).at(1), "Interrupted: the roaster did not come back");
+
+    // A recorder closed mid-roast (the application quits) marks the log too.
+    moduleGone = false;
+    write("\\phase", "\"OFF\"");
+    clock.advance(500);
+    write("\\phase", "\"ROASTING\"");
+    clock.advance(1000);
+    const std::size_t before = rows.size();
+    recorder.reset();
+    ASSERT_EQ(rows.size(), before + 1);
+    EXPECT_NE(rows.back().find(",interrupted,"), std::string::npos) << rows.back();
+}
+
+// An alert the machine raises (here its bean safety limit, which also ends
+// the roast) is in the log's event column with the reading that brought it.
+TEST_F(RoastRecorderTest, AnAlertIsLoggedWithItsReading) {
+    startRecorder();
+    // By hand at full power, the beans pass a low limit within a few minutes of roast.
+    write("\\mode", "\"MANUAL\"");
+    write("\\manual_folder\\power", "100");
+    sim->handle("write root\\settings\\safety_fld\\max_bt:{\"value\":180}");
+    write("\\phase", "\"OFF\"");
+    clock.advance(500);
+    write("\\phase", "\"ROASTING\"");
+    ASSERT_TRUE(runUntil("COOLING", 60'000));
+    clock.advance(500);
+    const RoastSample* alerted = nullptr;
+    for (const auto& row : recorder->record().samples)
+        if (row.event.find("alert: BT above its safety limit") != std::string::npos) alerted = &row;
+    ASSERT_NE(alerted, nullptr);
+    EXPECT_TRUE(alerted->measured());
+    EXPECT_TRUE(recorder->record().eventTime(roast_event::drop));  // the machine cooled at once
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ TEST(RoastChartTest, ProbesEventsAndPhasesOfAKeptRoast) {
                                    {420, roast_event::firstCrack},
                                    {540, roast_event::drop}},
                                   true);
-    const ChartData chart = roastChartData(record, "°C");
+    const ChartData chart = roastChartData(record, false);
     EXPECT_EQ(chart.unit, "°C");
+    EXPECT_EQ(chart.secondaryUnit, "°C/min");
     // BT (highlighted), ET and the measured XT; HT and AT logged zeros only.
     ASSERT_EQ(chart.primary.size(), 3u);
     EXPECT_EQ(chart.primary[0].label, "BT");
@@ -70,8 +71,13 @@ TEST(RoastChartTest, ARoastCutShortDrawsWhatItHas) {
     // No dry end, no crack, no drop (the application stopped): drying runs to
     // the last sample, no other phase, no line.
     const auto record = roastWith(100, {{0, roast_event::charge}}, false);
-    const ChartData chart = roastChartData(record, "°F");
+    const ChartData chart = roastChartData(record, true);
     EXPECT_EQ(chart.primary.size(), 2u);
+    // The log's Celsius, drawn in Fahrenheit with its unit; a rise of 1 °C/min is 1.8 °F/min.
+    EXPECT_EQ(chart.unit, "°F");
+    EXPECT_EQ(chart.secondaryUnit, "°F/min");
+    EXPECT_DOUBLE_EQ(chart.primary[0].values[0], record.samples[0][RoastChannel::bt] * 1.8 + 32);
+    EXPECT_DOUBLE_EQ(chart.secondary[0].values[5], record.samples[5][RoastChannel::ror] * 1.8);
     EXPECT_TRUE(chart.verticalLines.empty());
     ASSERT_EQ(chart.horizontalRanges.size(), 1u);
     EXPECT_EQ(chart.horizontalRanges[0].to, 99);

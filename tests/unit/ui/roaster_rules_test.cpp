@@ -65,20 +65,25 @@ TEST(RoasterTreeTest, ThePanelNeedsEveryNodeWithItsType) {
     for (const auto& c : cases) EXPECT_FALSE(complete(c.browse)) << c.name;
 }
 
-TEST(RoasterRulesTest, RateOfRiseOverTheTimeBase) {
+TEST(RoasterRulesTest, RateOfRiseIsPerMinuteWhateverTheTimeBase) {
+    // 0.5 degrees a second is 30 degrees a minute, with any smoothing window.
     std::vector<double> bt;
     for (int i = 0; i < 100; ++i) bt.push_back(150 + 0.5 * i);
-    const auto r = rateOfRise(bt, 30);
-    ASSERT_EQ(r.size(), bt.size());
-    struct Case {
-        std::size_t i;
-        double r;
-    };
-    for (const Case c : {Case{0, 0}, Case{10, 5}, Case{29, 14.5}, Case{30, 15}, Case{99, 15}})
-        EXPECT_DOUBLE_EQ(r[c.i], c.r) << c.i;
+    for (const long long base : {15LL, 30LL, 60LL}) {
+        const auto r = rateOfRise(bt, base);
+        ASSERT_EQ(r.size(), bt.size());
+        for (const std::size_t i : {std::size_t{1}, std::size_t{10}, std::size_t{29}, std::size_t{30}, std::size_t{99}})
+            EXPECT_DOUBLE_EQ(r[i], 30) << "base " << base << ", second " << i;
+        EXPECT_EQ(r[0], 0);
+    }
+    // A curve whose pace changes: the window smooths over its last seconds.
+    std::vector<double> bend(61, 100.0);
+    for (std::size_t i = 31; i < bend.size(); ++i) bend[i] = bend[i - 1] + 1.0;  // 60 a minute from second 30
+    EXPECT_DOUBLE_EQ(rateOfRise(bend, 15)[60], 60);
+    EXPECT_DOUBLE_EQ(rateOfRise(bend, 60)[60], 30);
 
     // A falling curve has no negative rise; no time base, no curve.
-    EXPECT_EQ(rateOfRise({200, 190, 195}, 1), (std::vector<double>{0, 0, 5}));
+    EXPECT_EQ(rateOfRise({200, 190, 195}, 1), (std::vector<double>{0, 0, 300}));
     EXPECT_TRUE(rateOfRise(bt, 0).empty());
     EXPECT_TRUE(rateOfRise(bt, -3).empty());
 }
@@ -230,44 +235,6 @@ TEST(RoasterRulesTest, ProbesAndMargins) {
     EXPECT_EQ(roasterTemperatureMargin(true, true), 9);
     EXPECT_EQ(roasterTemperatureMargin(true, false), 5);
     EXPECT_EQ(roasterTemperatureMargin(false, true), 0);
-}
-
-std::vector<double> probes(double bt) { return {bt, bt + 20, bt + 60, bt + 5, 24}; }
-
-TEST(RoastSamplesTest, TwiceASecondOnTheMachinesRoastTime) {
-    RoastSamples s;
-    s.tick("HEATING", 0, probes(150));
-    EXPECT_TRUE(s.empty());
-    // A machine at real pace: the timer moves once every two ticks.
-    const double timers[] = {0, 0, 1, 1, 1, 2, 3};
-    for (double t : timers) s.tick("ROASTING", t, probes(150 + t));
-    EXPECT_EQ(s.times(), (std::vector<double>{0, 0.5, 1, 1.5, 2, 3}));  // a third tick in one second is dropped
-    EXPECT_EQ(s.probe(0).size(), 6u);
-    EXPECT_EQ(s.probe(2)[5], 213);
-
-    // A machine twelve times faster: the samples follow its timer.
-    s.tick("ROASTING", 9, probes(160));
-    s.tick("ROASTING", 15, probes(170));
-    EXPECT_EQ(s.times().back(), 15);
-
-    // Cooling keeps the curves; the next roast starts them afresh.
-    s.tick("COOLING", 15, probes(100));
-    EXPECT_EQ(s.times().size(), 8u);
-    s.tick("ROASTING", 0, probes(180));
-    EXPECT_EQ(s.times(), (std::vector<double>{0}));
-    EXPECT_EQ(s.probe(0), (std::vector<double>{180}));
-}
-
-TEST(RoastSamplesTest, MeasuredRateOfRiseOverTheTimeBaseInSeconds) {
-    RoastSamples s;
-    for (int k = 0; k <= 120; ++k) s.tick("ROASTING", k * 0.5, probes(100 + 0.25 * k));  // 0.5 °C/s
-    const auto r = s.rateOfRise(0, 30);
-    ASSERT_EQ(r.size(), s.times().size());
-    EXPECT_DOUBLE_EQ(r[20], 5);    // 10 s into the roast: the rise since the start
-    EXPECT_DOUBLE_EQ(r[60], 15);   // 30 s
-    EXPECT_DOUBLE_EQ(r[120], 15);  // 60 s: the rise over the last 30 s
-    EXPECT_TRUE(s.rateOfRise(0, 0).empty());
-    EXPECT_TRUE(s.rateOfRise(7, 30).empty());
 }
 
 }  // namespace
