@@ -43,6 +43,10 @@ constexpr Millis kWatchInterval = 100;
 // A protected device answers the first requests before the password has gone
 // out with a token; this long it may take to accept it.
 constexpr Millis kSecureTimeout = 4000;
+// roast-log --start: how long the roaster has to confirm the pre-heat, and how
+// often the write is tried again meanwhile (a refused session takes it too).
+constexpr Millis kPreheatTimeout = 10'000;
+constexpr Millis kPreheatRetryInterval = 1000;
 
 const std::vector<std::string> kCommands = {"browse", "get",      "set",          "trigger",
                                             "watch",  "firmware", "set-password", "roast-log"};
@@ -170,17 +174,20 @@ namespace {
 
 class SimulatorLinkSetup final : public LinkSetup {
 public:
-    SimulatorLinkSetup(Clock& clock, std::string fixture, std::string password, std::string programFolder)
+    SimulatorLinkSetup(Clock& clock, std::string fixture, std::string password, std::string programFolder,
+                       std::vector<std::string> refusedWrites)
         : clock_(clock),
           fixture_(std::move(fixture)),
           password_(std::move(password)),
-          programFolder_(std::move(programFolder)) {}
+          programFolder_(std::move(programFolder)),
+          refusedWrites_(std::move(refusedWrites)) {}
 
     void start(ApplicationCore& core, Done done) override {
         // The simulated device moves its live values with the clock, as a real one does.
         SimulatorOptions simulatorOptions;
         simulatorOptions.liveInterval = 200;
         simulatorOptions.password = password_;
+        simulatorOptions.refusedWrites = refusedWrites_;
         simulator_ = DeviceSimulator::fromFixture(fixture_, programFolder_, clock_, simulatorOptions);
         if (!simulator_) {
             done(Reached{"", "no device in " + bundledFixturePath(fixture_, programFolder_), true});
@@ -205,6 +212,7 @@ private:
     std::string fixture_;
     std::string password_;
     std::string programFolder_;
+    std::vector<std::string> refusedWrites_;
     std::shared_ptr<DeviceSimulator> simulator_;
     std::unique_ptr<InMemoryDeviceEnd> deviceEnd_;
 };
@@ -212,9 +220,9 @@ private:
 }  // namespace
 
 std::unique_ptr<LinkSetup> makeSimulatorLinkSetup(Clock& clock, std::string fixture, std::string password,
-                                                  std::string programFolder) {
+                                                  std::string programFolder, std::vector<std::string> refusedWrites) {
     return std::make_unique<SimulatorLinkSetup>(clock, std::move(fixture), std::move(password),
-                                                std::move(programFolder));
+                                                std::move(programFolder), std::move(refusedWrites));
 }
 
 struct LiveCommand::World {
@@ -245,11 +253,15 @@ struct LiveCommand::World {
     void updateFirmware();
     void setPassword();
     void recordRoast();
+    void startPreheat(const std::string& module);
+    void watchRoastLink();
     void roastRecorded(const RoastRecord& record, const std::string& csvPath, const std::string& problem);
     void finish(int code) {
         if (done) return;
         done = true;
         ticker.reset();
+        preheatDeadline.reset();
+        preheatRetry.reset();
         linkWatch.reset();
         subscriptions.clear();
         roastRecorder.reset();
@@ -296,6 +308,8 @@ struct LiveCommand::World {
     Millis connectDeadline = 0;
     bool linkAnswered = false;
     std::unique_ptr<Timer> ticker;
+    std::unique_ptr<Timer> preheatDeadline;
+    std::unique_ptr<Timer> preheatRetry;
     std::vector<Subscription> subscriptions;
     Subscription linkWatch;
     std::string linkLostMessage;
@@ -634,16 +648,25 @@ void LiveCommand::World::recordRoast() {
 
     const auto* phase = dynamic_cast<const NodeEnum*>(node(module + "\\phase"));
     const std::string now = phase ? phase->getActualValue() : "";
+    watchRoastLink();
     if (options.startRoast && (now == "OFF" || now == "COOLING")) {
-        nodeEnumTransmitData(devices, physicalID, module + "\\phase", "HEATING");
-        err << "pre-heating; the roast is recorded from the charge" << std::endl;
+        preheatDeadline = clock.startSingleShot(kPreheatTimeout, [this, module] {
+            const auto* phase = dynamic_cast<const NodeEnum*>(node(module + "\\phase"));
+            fail("the roaster did not take the pre-heat within " + std::to_string(kPreheatTimeout / 1000) +
+                 " s (its phase is " + (phase ? phase->value : std::string("unknown")) + "); nothing was recorded");
+        });
+        startPreheat(module);
     } else if (now == "ROASTING") {
         err << "a roast is running: waiting for the next one" << std::endl;
     } else {
         err << "waiting for the next roast" << std::endl;
     }
-    // Between roasts a lost link is waited for as long as a roast's would be:
-    // a roast charged while it was away is still recorded when it is back.
+}
+
+// Between roasts a lost link is waited for as long as a roast's would be: a
+// roast charged while it was away is still recorded when it is back.
+void LiveCommand::World::watchRoastLink() {
+    auto& devices = core.connectionSet();
     ticker = clock.startPeriodic(kWatchInterval, [this, &devices] {
         const bool waiting = !devices.isBrowsed(physicalID) && !(roastRecorder && roastRecorder->recording());
         if (!waiting) {
@@ -657,6 +680,32 @@ void LiveCommand::World::recordRoast() {
             fail("the link to the device was lost");
         }
     });
+}
+
+// The pre-heat has begun only when the roaster says its phase is HEATING (or
+// already past it): a write it refused, or one lost with the session, starts
+// nothing, and the recorder would wait for a charge that never comes. The
+// phase is read back after each write, and the write tried again until the
+// deadline.
+void LiveCommand::World::startPreheat(const std::string& module) {
+    auto& devices = core.connectionSet();
+    const std::string path = module + "\\phase";
+    nodeEnumTransmitData(devices, physicalID, path, "HEATING");
+    devices.transmitMessage(physicalID, "read " + path, true,
+                            [this, module, path](const std::string&) {
+                                if (done || !preheatDeadline) return;
+                                const auto* phase = dynamic_cast<const NodeEnum*>(node(path));
+                                // The device's value, not the candidate the write left for the screens.
+                                const std::string now = phase ? phase->value : "";
+                                if (now == "HEATING" || now == "LOADING" || now == "ROASTING") {
+                                    preheatDeadline.reset();
+                                    err << "pre-heating; the roast is recorded from the charge" << std::endl;
+                                    return;
+                                }
+                                preheatRetry = clock.startSingleShot(kPreheatRetryInterval,
+                                                                     [this, module] { startPreheat(module); });
+                            },
+                            {});
 }
 
 void LiveCommand::World::roastRecorded(const RoastRecord& record, const std::string& csvPath,

@@ -79,9 +79,11 @@ public:
     virtual std::string describe() const = 0;
 };
 
-// The simulated device of --sim, in-process, moving with `clock`.
+// The simulated device of --sim, in-process, moving with `clock`; it refuses
+// the writes to `refusedWrites` (tests).
 std::unique_ptr<LinkSetup> makeSimulatorLinkSetup(Clock& clock, std::string fixture, std::string password,
-                                                  std::string programFolder);
+                                                  std::string programFolder,
+                                                  std::vector<std::string> refusedWrites = {});
 
 // Runs one live command on the application's own core: the local store, the
 // device set and the supervisor connect the device, and the node types' write

@@ -8,6 +8,7 @@
 #include "tree/nodes_system.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ferlo {
 
@@ -35,6 +36,8 @@ struct Connection::Exchange {
     std::optional<bool> writeResult;
     // Completed, failed or abandoned: later checks of it do nothing.
     bool settled = false;
+    // The password the request's token was made from; none without a token.
+    std::optional<std::string> tokenPassword;
 };
 
 Connection::Connection(ConnectionContext context, std::string connectionId, GetNodesSystem getNodesSystem,
@@ -63,6 +66,12 @@ void Connection::resetConnection() {
     messageQueue.clear();
     isSecure = false;
     tokenChallenge.clear();
+    // A new link is new to the session. What the device took or refused
+    // before, and the length of the next wait, are kept: they describe it.
+    retryAt_.reset();
+    acceptedWhileNew_ = 0;
+    retriesWhileNew_ = 0;
+    sendAtOnce_ = false;
     answerOverflow_ = false;
     ++exchangeSerial_;
     ++resetGeneration_;
@@ -148,6 +157,7 @@ void Connection::connectionTask() {
         messageQueue.clear();
         return;
     }
+    if (waitingAfterRefusal()) return;
 
     const bool pollQueued =
         std::any_of(messageQueue.begin(), messageQueue.end(), [](const Message& m) { return m.text == kPollRequest; });
@@ -206,9 +216,12 @@ void Connection::sendHeadOfQueue() {
                                     if (alive.expired() || generation != resetGeneration_) return;
                                 }
                                 // The link is free: what waits in the queue goes out now rather
-                                // than at the next task. The poll keeps the task's pace.
-                                if (eventDriven() && !busy && mayRunQueue() && !messageQueue.empty() &&
-                                    messageQueue.front().text != kPollRequest)
+                                // than at the next task. The poll keeps the task's pace, unless
+                                // a fresh challenge must be used before another client takes it.
+                                const bool atOnce = std::exchange(sendAtOnce_, false);
+                                if (!eventDriven() || busy || !mayRunQueue()) return;
+                                if (atOnce && messageQueue.empty()) transmitMessage(std::string(kPollRequest));
+                                if (!messageQueue.empty() && (atOnce || messageQueue.front().text != kPollRequest))
                                     sendHeadOfQueue();
                             });
 }
@@ -238,7 +251,10 @@ void Connection::writeAndWaitForResponse(std::string text, AnswerCallback onComp
     exchange->done = std::move(done);
 
     const auto token = generateToken();
-    if (!token.empty()) text = std::string(kTokenRowStart) + token + std::string(kRowEnd) + text;
+    if (!token.empty()) {
+        text = std::string(kTokenRowStart) + token + std::string(kRowEnd) + text;
+        exchange->tokenPassword = storedPassword();
+    }
     // The 0 ends a message on the wire; one inside the text would cut it short.
     const auto zeros = std::erase(text, '\0');
     for (std::size_t i = 0; i < zeros; ++i)
@@ -416,6 +432,7 @@ void Connection::completeExchange(const std::shared_ptr<Exchange>& exchange) {
     const bool wasSecure = isSecure;
     const bool wasLocked = !tokenChallenge.empty();
     const bool lockTold = readTokenRow(answer);
+    if (lockTold) noteTokenVerdict(*exchange);
     // A lock set or removed shows too (the information panel's security row);
     // a token row that cannot be read tells nothing about the lock.
     const bool lockChanged = lockTold && !tokenChallenge.empty() != wasLocked;
@@ -455,10 +472,63 @@ bool Connection::readTokenRow(std::string& answer) {
     return false;
 }
 
+std::string Connection::storedPassword() const {
+    return context_.passwordStore.getPassword(getPhysicalID ? getPhysicalID() : std::string());
+}
+
 std::string Connection::generateToken() const {
     if (tokenChallenge.empty()) return "";
-    const std::string physicalID = getPhysicalID ? getPhysicalID() : std::string();
-    return tokenFor(context_.passwordStore.getPassword(physicalID), tokenChallenge, context_.tokenHash);
+    return tokenFor(storedPassword(), tokenChallenge, context_.tokenHash);
+}
+
+bool Connection::sessionRefused() const {
+    return !isSecure && refusedPassword_ && acceptedPassword_ == refusedPassword_;
+}
+
+void Connection::noteTokenVerdict(const Exchange& exchange) {
+    if (!exchange.tokenPassword) return;  // no token, nothing refused
+    const Millis now = clock().now();
+    if (isSecure) {
+        acceptedPassword_ = exchange.tokenPassword;
+        refusedPassword_.reset();
+        if (!acceptedSince_) acceptedSince_ = now;
+        ++acceptedWhileNew_;
+        return;
+    }
+    // A session that held for the longest wait was not lost in a quarrel: start short again.
+    if (acceptedSince_ && now - *acceptedSince_ >= kRefusedSessionLongestWait) nextWait_ = kRefusedSessionFirstWait;
+    acceptedSince_.reset();
+    refusedPassword_ = exchange.tokenPassword;
+    if (acceptedWhileNew_ < kNewSessionAcceptedTokens && retriesWhileNew_ < kNewSessionRetries) {
+        ++retriesWhileNew_;
+        sendAtOnce_ = true;
+        tasksSincePoll_ = kTasksBetweenPolls;
+        return;
+    }
+    // Up to half the wait less, by the refusal's challenge: the device draws
+    // a new one for every answer, so two clients that refused each other
+    // come back at different times and one of them gets the session.
+    const auto share = static_cast<Millis>(std::hash<std::string>{}(tokenChallenge) % 500);
+    const Millis wait = nextWait_ - nextWait_ * share / 1000;
+    retryAt_ = now + wait;
+    logLine("Connection (" + connectionId + "): the device refused the session token; trying again in " +
+            std::to_string(wait) + " ms");
+    nextWait_ = std::min(nextWait_ * 2, kRefusedSessionLongestWait);
+    acceptedWhileNew_ = 0;
+    retriesWhileNew_ = 0;
+}
+
+bool Connection::waitingAfterRefusal() {
+    if (!retryAt_) return false;
+    const bool otherPassword = storedPassword() != refusedPassword_;
+    if (!otherPassword && clock().now() < *retryAt_) return true;
+    retryAt_.reset();
+    if (otherPassword) nextWait_ = kRefusedSessionFirstWait;
+    // What the user asked for waits behind the poll: its token would be the stale one.
+    std::erase_if(messageQueue, [](const Message& m) { return m.text == kPollRequest; });
+    messageQueue.push_front(Message{std::string(kPollRequest), {}, {}, true, true});
+    tasksSincePoll_ = kTasksBetweenPolls;
+    return false;
 }
 
 void Connection::appendToAnswer(std::string_view bytes) {

@@ -76,6 +76,23 @@ public:
     static constexpr int kDefaultAtomicPacketSize = 1024;
     static constexpr Millis kAnswerCheckInterval = 20;
     static constexpr Millis kAnswerTimeout = 5000;
+    // A protected device keeps one challenge for all its clients: a request of
+    // another client between an answer and the next request makes that
+    // request's token stale, and the device refuses it; the refused request
+    // in turn makes the other client's next token stale. So two clients
+    // polling one device refuse each other at every request unless one of
+    // them keeps quiet. After a refused token the link sends nothing for a
+    // while, longer at each refusal (up to the longest wait), and the other
+    // client has the session meanwhile: they take turns, never a tight loop.
+    static constexpr Millis kRefusedSessionFirstWait = 1000;
+    static constexpr Millis kRefusedSessionLongestWait = 30'000;
+    // A link new to the session (just connected, or back from a wait) tries a
+    // refused token again at once, this many times, until this many of its
+    // tokens were taken: its first challenge is older than the wait, and the
+    // client it takes the session from refuses its next token with its last
+    // request. A link that held the session waits at its first refusal.
+    static constexpr int kNewSessionRetries = 2;
+    static constexpr int kNewSessionAcceptedTokens = 2;
     // The poll resumes once more whole seconds than this have passed since a
     // screen asked for priority.
     static constexpr std::int64_t kPriorityPauseWholeSeconds = 2;
@@ -125,6 +142,13 @@ public:
     // The token for the next request: "" unless both a password for the device
     // and a challenge from its last answer are known.
     std::string generateToken() const;
+
+    // The device refused the token of a password it had taken on this link
+    // before: the session was lost (to another client, most likely), not the
+    // password, and the link tries again after its wait.
+    bool sessionRefused() const;
+    // While the link waits after a refused token: when it tries again.
+    std::optional<Millis> refusedSessionRetryAt() const { return retryAt_; }
 
     // The transports' half.
     virtual void connect(Notification done) = 0;
@@ -203,6 +227,14 @@ private:
     bool isCurrent(const Exchange& exchange) const;
     // False when the row is there but cannot be read (the lock state is then unknown).
     bool readTokenRow(std::string& answer);
+    // What the answer to a request with a token says about the session: an
+    // accepted token ends the waits, a refused one starts one.
+    void noteTokenVerdict(const Exchange& exchange);
+    // True while the link waits after a refused token. At the end of the wait
+    // (or once another password is stored) a poll goes first: its token is
+    // older than the wait, and a refused poll costs nothing.
+    bool waitingAfterRefusal();
+    std::string storedPassword() const;
     void receive(std::string_view bytes);
     void appendToAnswer(std::string_view bytes);
     bool callGuarded(const AnswerCallback& handler, const std::string& text);
@@ -225,6 +257,19 @@ private:
     int tasksSincePoll_ = kTasksBetweenPolls;
     Millis answerGrewAt_ = 0;
     std::unique_ptr<Timer> answerDeadline_;
+    // The secure session's refusals: the last password the device took on
+    // this link and since when, the password of the last token it refused,
+    // the end of the current wait and the length of the next.
+    std::optional<std::string> acceptedPassword_;
+    std::optional<Millis> acceptedSince_;
+    std::optional<std::string> refusedPassword_;
+    std::optional<Millis> retryAt_;
+    Millis nextWait_ = kRefusedSessionFirstWait;
+    // Tokens taken and refusals tried again at once since the link became new to the session.
+    int acceptedWhileNew_ = 0;
+    int retriesWhileNew_ = 0;
+    // The next request goes as soon as the link is free, while its challenge is fresh.
+    bool sendAtOnce_ = false;
 };
 
 }  // namespace ferlo

@@ -87,6 +87,11 @@ bool ConnectionsSet::requiresPassword(const std::string& id) const {
     return device && device->requiresPassword();
 }
 
+bool ConnectionsSet::sessionRefused(const std::string& id) const {
+    const auto* device = getDevice(id);
+    return device && device->sessionRefused();
+}
+
 bool ConnectionsSet::isConnectedToInterface(const std::string& id,
                                             const CommunicationInterface* communicationInterface) const {
     const auto* device = getDevice(id);
@@ -103,8 +108,8 @@ FirmwareUpdateHandlerPlaceholder* ConnectionsSet::getFWUpdateHandler(const std::
     return device ? device->fwUpdateHandler.get() : nullptr;
 }
 
-bool ConnectionsSet::transmitTransferMessage(const std::string& id, const std::string& text,
-                                             MessageCallback onComplete, MessageCallback onFail) {
+bool ConnectionsSet::transmitTransferMessage(const std::string& id, const std::string& text, MessageCallback onComplete,
+                                             MessageCallback onFail) {
     auto* device = getDevice(id);
     return device && device->transmitTransferMessage(text, std::move(onComplete), std::move(onFail));
 }

@@ -58,6 +58,7 @@ public:
     bool isLoading(const std::string& id) const;
     bool isSecure(const std::string& id) const;
     bool requiresPassword(const std::string& id) const;
+    bool sessionRefused(const std::string& id) const;
     bool isConnectedToInterface(const std::string& id, const CommunicationInterface* communicationInterface) const;
     std::optional<bool> nodeIsReadOnly(const std::string& id, const std::string& path) const;
     FirmwareUpdateHandlerPlaceholder* getFWUpdateHandler(const std::string& id) const;

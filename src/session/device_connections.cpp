@@ -361,6 +361,10 @@ bool DeviceConnections::requiresPassword() const {
                        [](const auto& c) { return !c->tokenChallenge.empty(); });
 }
 
+bool DeviceConnections::sessionRefused() const {
+    return std::any_of(connections.begin(), connections.end(), [](const auto& c) { return c->sessionRefused(); });
+}
+
 void DeviceConnections::requestPriority() {
     for (const auto& connection : connections) connection->priorityRequestedAt = clock_.now();
 }

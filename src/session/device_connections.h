@@ -87,6 +87,9 @@ public:
     bool isConnectedToInterface(const CommunicationInterface* communicationInterface) const;
     bool isSecure() const;
     bool requiresPassword() const;
+    // Some link lost its session with a password the device had taken (see
+    // Connection::sessionRefused): not a wrong password.
+    bool sessionRefused() const;
 
     // Pauses the "read root" poll of every connection while a screen runs a
     // long transfer.

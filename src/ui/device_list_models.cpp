@@ -11,10 +11,14 @@ namespace ferlo {
 
 QString linkIconName(int linkIcon) {
     switch (static_cast<LinkIcon>(linkIcon)) {
-    case LinkIcon::network: return QStringLiteral("wifi");
-    case LinkIcon::usb: return QStringLiteral("usb");
-    case LinkIcon::bluetooth: return QStringLiteral("bluetooth");
-    case LinkIcon::none: break;
+        case LinkIcon::network:
+            return QStringLiteral("wifi");
+        case LinkIcon::usb:
+            return QStringLiteral("usb");
+        case LinkIcon::bluetooth:
+            return QStringLiteral("bluetooth");
+        case LinkIcon::none:
+            break;
     }
     return QStringLiteral("device_unknown");
 }
@@ -45,9 +49,7 @@ QVariant ScanListModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QHash<int, QByteArray> ScanListModel::roleNames() const {
-    return {{PhysicalIdRole, "physicalId"}, {NameRole, "name"}};
-}
+QHash<int, QByteArray> ScanListModel::roleNames() const { return {{PhysicalIdRole, "physicalId"}, {NameRole, "name"}}; }
 
 QString ScanListModel::physicalIdAt(int row) const {
     if (!context_ || row < 0) return {};
@@ -59,8 +61,12 @@ void ScanListModel::requestConnection(int row, bool connect) {
     const std::string id = physicalIdAt(row).toStdString();
     if (id.empty()) return;
     auto& supervisor = context_->core().connectionSupervisor();
-    if (connect) supervisor.requestConnection(id);
-    else supervisor.requestDisconnection(id);
+    if (connect)
+        supervisor.requestConnection(id);
+    else
+        supervisor.requestDisconnection(id);
+    // A device let go while away is no longer the page's.
+    emit context_->highlightedChanged();
 }
 
 // --- InterfaceBarModel
@@ -131,9 +137,9 @@ void DeviceRowModel::setAdvertisedName(const QString& name) {
 void DeviceRowModel::rewatch() {
     aliasWatch_.reset();
     if (!context_) return;
-    aliasWatch_ = std::make_unique<NodesSetWatch>(context_->core().connectionSet(), physicalId_.toStdString(),
-                                                  std::vector<std::string>{"root\\sys\\alias"},
-                                                  [this] { emit changed(); });
+    aliasWatch_ =
+        std::make_unique<NodesSetWatch>(context_->core().connectionSet(), physicalId_.toStdString(),
+                                        std::vector<std::string>{"root\\sys\\alias"}, [this] { emit changed(); });
 }
 
 QString DeviceRowModel::displayName() const {
@@ -152,10 +158,14 @@ DeviceState stateOf(const UiContext* context, const QString& id) {
 
 QString actionName(RowAction action) {
     switch (action) {
-    case RowAction::highlight: return QStringLiteral("highlight");
-    case RowAction::connect: return QStringLiteral("connect");
-    case RowAction::disconnect: return QStringLiteral("disconnect");
-    case RowAction::nothing: break;
+        case RowAction::highlight:
+            return QStringLiteral("highlight");
+        case RowAction::connect:
+            return QStringLiteral("connect");
+        case RowAction::disconnect:
+            return QStringLiteral("disconnect");
+        case RowAction::nothing:
+            break;
     }
     return {};
 }
@@ -164,19 +174,26 @@ QString actionName(RowAction action) {
 
 QString DeviceRowModel::stateName() const {
     switch (stateOf(context_, physicalId_)) {
-    case DeviceState::browsed: return QStringLiteral("browsed");
-    case DeviceState::connected: return QStringLiteral("connected");
-    case DeviceState::loading: return QStringLiteral("loading");
-    case DeviceState::seenOnly: break;
+        case DeviceState::browsed:
+            return QStringLiteral("browsed");
+        case DeviceState::connected:
+            return QStringLiteral("connected");
+        case DeviceState::loading:
+            return QStringLiteral("loading");
+        case DeviceState::seenOnly:
+            break;
     }
     return QStringLiteral("seen");
 }
 
 QString DeviceRowModel::statusColorName() const {
     switch (statusColorOf(stateOf(context_, physicalId_))) {
-    case StatusColor::success: return QStringLiteral("success");
-    case StatusColor::warning: return QStringLiteral("warning");
-    case StatusColor::error: break;
+        case StatusColor::success:
+            return QStringLiteral("success");
+        case StatusColor::warning:
+            return QStringLiteral("warning");
+        case StatusColor::error:
+            break;
     }
     return QStringLiteral("error");
 }
@@ -211,11 +228,14 @@ QVariantList DeviceRowModel::linkIcons() const {
 QString DeviceRowModel::tapAction() const { return actionName(ferlo::tapAction(stateOf(context_, physicalId_))); }
 
 QString DeviceRowModel::longPressAction() const {
+    // A device being reconnected is let go the same way as a connected one.
+    if (context_ && context_->isAway(physicalId_)) return actionName(RowAction::disconnect);
     return actionName(ferlo::longPressAction(stateOf(context_, physicalId_)));
 }
 
 void DeviceRowModel::highlight() {
-    if (context_ && !physicalId_.isEmpty()) context_->core().highlightedDevices().setDeviceAtTop(physicalId_.toStdString());
+    if (context_ && !physicalId_.isEmpty())
+        context_->core().highlightedDevices().setDeviceAtTop(physicalId_.toStdString());
 }
 
 void DeviceRowModel::toggleFavourite() {

@@ -4,10 +4,12 @@
 #include "session/connection_supervisor.h"
 #include "session/connections_set.h"
 #include "session/scan_devices_list.h"
+#include "ui/rules/app_localizations.h"
 #include "ui/rules/device_row_rules.h"
 #include "ui/ui_context.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ferlo {
 
@@ -29,9 +31,12 @@ void MainPageModel::setWidth(qreal width) {
 
 QString MainPageModel::displaySizeName() const {
     switch (displaySize()) {
-    case DisplaySize::mobile: return QStringLiteral("mobile");
-    case DisplaySize::tablet: return QStringLiteral("tablet");
-    case DisplaySize::desktop: break;
+        case DisplaySize::mobile:
+            return QStringLiteral("mobile");
+        case DisplaySize::tablet:
+            return QStringLiteral("tablet");
+        case DisplaySize::desktop:
+            break;
     }
     return QStringLiteral("desktop");
 }
@@ -40,13 +45,19 @@ QString MainPageModel::highlightedId() const { return context_ ? context_->highl
 
 bool MainPageModel::secure() const { return context_ && context_->isSecure(highlightedId()); }
 
+bool MainPageModel::deviceAway() const { return context_ && context_->isAway(highlightedId()); }
+
+QString MainPageModel::awayText() const {
+    return QString::fromStdString(filledText("reconnectingTo", {{"name", shownName_}}));
+}
+
 QString MainPageModel::rootFolderPath() const {
     return context_ ? context_->rootFolderPath(highlightedId()) : QString();
 }
 
 MainPageLayout MainPageModel::layout() const {
     const bool browsed = context_ && context_->isBrowsed(highlightedId());
-    return mainPageLayout(displaySize(), browsed);
+    return mainPageLayout(displaySize(), browsed || deviceAway());
 }
 
 void MainPageModel::pageReady() {
@@ -85,6 +96,19 @@ void MainPageModel::watchShownDevice() {
         }
         name = deviceDisplayName(getAliasForPhysicalID(core.connectionSet(), core.storageEngine(), shown), advertised);
     }
+    if (!name.empty()) shownName_ = name;
+    // The shown device going away is told once: when it goes, not again when
+    // the page then leaves it.
+    const std::string before = std::exchange(previousShown_, shown);
+    const bool away = !shown.empty() && deviceAway();
+    bool told = false;
+    if (away && awayTold_ != shown) {
+        awayTold_ = shown;
+        told = true;
+        emit deviceLost(QString::fromStdString(lostConnectionText(shownName_)));
+    } else if (!away && awayTold_ == shown) {
+        awayTold_.clear();  // back
+    }
     const auto lost = shownDevice_.refresh(shown, name, [&core](const std::string& id) {
         const auto& requests = core.connectionSupervisor().requests();
         const auto wish = std::find_if(requests.begin(), requests.end(),
@@ -92,7 +116,8 @@ void MainPageModel::watchShownDevice() {
         return ShownDeviceWatch::Status{core.connectionSet().isConnected(id),
                                         wish != requests.end() && wish->type == RequestType::disconnection};
     });
-    if (lost) emit deviceLost(QString::fromStdString(lostConnectionText(*lost)));
+    if (lost && !told && before != awayTold_) emit deviceLost(QString::fromStdString(lostConnectionText(*lost)));
+    if (before != shown && before == awayTold_) awayTold_.clear();
 }
 
 }  // namespace ferlo

@@ -2,9 +2,9 @@
 
 #include "ui/rules/main_page_rules.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace ferlo {
 
@@ -26,6 +26,10 @@ class MainPageModel : public QObject {
     Q_PROPERTY(bool showsDeviceView READ showsDeviceView NOTIFY layoutChanged)
     Q_PROPERTY(QString highlightedId READ highlightedId NOTIFY layoutChanged)
     Q_PROPERTY(bool secure READ secure NOTIFY layoutChanged)
+    // The shown device's link is away: the page stays with it, inactive, until it is back.
+    Q_PROPERTY(bool deviceAway READ deviceAway NOTIFY layoutChanged)
+    // "Reconnecting to NAME…"
+    Q_PROPERTY(QString awayText READ awayText NOTIFY layoutChanged)
     Q_PROPERTY(QString rootFolderPath READ rootFolderPath NOTIFY layoutChanged)
     // Set by the page: the drawer's state decides whether to open or close it.
     Q_PROPERTY(bool startDrawerOpen READ startDrawerOpen WRITE setStartDrawerOpen)
@@ -45,6 +49,8 @@ public:
     bool showsDeviceView() const { return layout().showsDeviceView; }
     QString highlightedId() const;
     bool secure() const;
+    bool deviceAway() const;
+    QString awayText() const;
     QString rootFolderPath() const;
     bool startDrawerOpen() const { return startDrawerOpen_; }
     void setStartDrawerOpen(bool open) { startDrawerOpen_ = open; }
@@ -71,6 +77,9 @@ private:
     bool startDrawerOpen_ = false;
     MainPageRefresh refresh_;
     ShownDeviceWatch shownDevice_;
+    std::string shownName_;
+    std::string previousShown_;
+    std::string awayTold_;  // the away device whose loss was told
 };
 
 }  // namespace ferlo

@@ -2,11 +2,15 @@
 
 #include "session/application_core.h"
 #include "session/connections_set.h"
+#include "ui/rules/device_row_rules.h"
 #include "ui/ui_context.h"
 
 namespace ferlo {
 
-PasswordPromptModel::PasswordPromptModel(QObject* parent) : QObject(parent), context_(UiContext::current()) {}
+PasswordPromptModel::PasswordPromptModel(QObject* parent) : QObject(parent), context_(UiContext::current()) {
+    // A session refused shows without anything typed.
+    if (context_) devicesWatch_ = context_->core().connectionSet().subscribe([this] { updateNotice(); });
+}
 
 PasswordPromptModel::~PasswordPromptModel() = default;
 
@@ -14,6 +18,7 @@ void PasswordPromptModel::setPhysicalId(const QString& id) {
     if (id == physicalId_) return;
     physicalId_ = id;
     emit physicalIdChanged();
+    updateNotice();
 }
 
 void PasswordPromptModel::send(const QString& password) {
@@ -52,9 +57,25 @@ void PasswordPromptModel::checkAnswer() {
 }
 
 void PasswordPromptModel::setWrongPassword(bool wrong) {
-    if (wrong == wrongPassword_) return;
-    wrongPassword_ = wrong;
-    emit wrongPasswordChanged();
+    if (wrong != wrongPassword_) {
+        wrongPassword_ = wrong;
+        emit wrongPasswordChanged();
+    }
+    updateNotice();
+}
+
+void PasswordPromptModel::updateNotice() {
+    QString notice;
+    if (context_ && !physicalId_.isEmpty()) {
+        const std::string id = physicalId_.toStdString();
+        auto& core = context_->core();
+        notice = QString::fromStdString(
+            passwordPromptNotice(wrongPassword_, core.connectionSet().sessionRefused(id),
+                                 deviceNameForMessages(core.connectionSet(), core.storageEngine(), id)));
+    }
+    if (notice == notice_) return;
+    notice_ = notice;
+    emit noticeChanged();
 }
 
 }  // namespace ferlo

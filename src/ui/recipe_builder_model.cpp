@@ -151,10 +151,16 @@ double RecipeBuilderModel::heightPosition() const {
     return s ? s->item.get_edit_y() : 0.0;
 }
 
+CurveSource RecipeBuilderModel::sourceOf(const std::string& path) const {
+    const auto* array = arrayAt(path);
+    return array ? CurveSource{path, array->desc, array->getFloatData(false), array->min, array->max}
+                 : CurveSource{path, path, {}, 0, 0};
+}
+
 std::size_t RecipeBuilderModel::duration() const {
     const auto s = session();
-    const auto* array = s && s->item.selectedPath ? arrayAt(*s->item.selectedPath) : nullptr;
-    return array ? editedLength(array->getFloatData(false).size(), s->item.timeOffset) : 0;
+    if (!s || !s->item.selectedPath || !arrayAt(*s->item.selectedPath)) return 0;
+    return editedLength(s->item.baseOf(sourceOf(*s->item.selectedPath)).raw.size(), s->item.timeOffset);
 }
 
 QString RecipeBuilderModel::durationText() const { return text(secondsToHHMMSS(static_cast<double>(duration()))); }
@@ -258,7 +264,9 @@ void RecipeBuilderModel::undo() {
     redraw();
 }
 
-void RecipeBuilderModel::select(const QString& option) {
+void RecipeBuilderModel::select(const QString& option) { choose(option, true); }
+
+void RecipeBuilderModel::choose(const QString& option, bool explicitChoice) {
     const auto s = session();
     const auto choice = selector();
     if (!s || !choice || s->sending() || s->item.editing) return;
@@ -272,7 +280,10 @@ void RecipeBuilderModel::select(const QString& option) {
     if (index < s->item.builderData.size()) {
         const std::string path = s->item.builderData[index].path;
         const auto* array = arrayAt(path);
-        s->item.setSelectedNode(path, array && array->isTemperatureArray());
+        if (explicitChoice)
+            s->item.setSelectedNode(path, array && array->isTemperatureArray());
+        else
+            s->item.stepToNode(path);
     }
     redraw();
 }
@@ -280,7 +291,8 @@ void RecipeBuilderModel::select(const QString& option) {
 void RecipeBuilderModel::step(int direction) {
     const auto choice = selector();
     if (!choice) return;
-    if (const auto next = steppedOption(choice->options, choice->getActualValue(), direction)) select(text(*next));
+    if (const auto next = steppedOption(choice->options, choice->getActualValue(), direction))
+        choose(text(*next), false);
 }
 
 void RecipeBuilderModel::addTime() {
@@ -298,14 +310,9 @@ void RecipeBuilderModel::createRecipe() {
     if (!s || s->sending() || !canCreateRecipe(s->item)) return;
 
     std::vector<CurveSource> sources;
-    for (const auto& data : s->item.builderData) {
-        const auto* array = arrayAt(data.path);
-        sources.push_back(array
-                              ? CurveSource{data.path, array->desc, array->getFloatData(false), array->min, array->max}
-                              : CurveSource{data.path, data.path, {}, 0, 0});
-    }
+    for (const auto& data : s->item.builderData) sources.push_back(sourceOf(data.path));
     const auto* probes = enumAt(kMasterProbe);
-    auto outcome = recipeSnapshot(s->item, sources, probes ? probes->options : std::vector<std::string>{});
+    auto outcome = snapshotToWrite(s->item, sources, probes ? probes->options : std::vector<std::string>{});
     if (!outcome.snapshot) {
         say(withName("builderEmptyCurve", outcome.emptyCurve), true);
         return;
@@ -442,9 +449,12 @@ void RecipeBuilderModel::rebuildChart() {
         const auto* data = item.dataOf(path);
         ChartSeries edited = stored;
         const bool fahrenheit = array->isTemperatureArray() && unitIsFahrenheit(array->getUnit());
-        edited.values = shownCurve(editedCurve(array->getFloatData(false), item.timeOffset,
-                                               data ? data->edits : std::vector<ArrayEdit>{}, array->min, array->max),
-                                   fahrenheit);
+        // After a write that did not get through, the device may hold the edits already.
+        const CurveSource device = sourceOf(path);
+        const CurveSource& base = item.baseOf(device);
+        edited.values = shownCurve(
+            editedCurve(base.raw, item.timeOffset, data ? data->edits : std::vector<ArrayEdit>{}, base.min, base.max),
+            fahrenheit);
         edited.highlighted = true;
         stored.dottedLine = true;
         d.primary.push_back(std::move(edited));

@@ -20,6 +20,7 @@ class Node;
 class NodeArray;
 class NodeEnum;
 struct BuilderSession;
+struct CurveSource;
 
 // The roaster panel's recipe builder: `path` names the module item. The
 // builder's state lives in the device's session (paths, never nodes); this
@@ -111,6 +112,11 @@ private:
     NodeArray* arrayAt(const std::string& absolutePath) const;
     NodeEnum* enumAt(const char* relative) const;
     std::vector<std::string> existingArrays() const;
+    // The array as the tree holds it now; no values when it is missing.
+    CurveSource sourceOf(const std::string& absolutePath) const;
+    // Picks a curve: an explicit choice makes a temperature curve the master,
+    // a step through the options does not.
+    void choose(const QString& option, bool explicitChoice);
     // The session's builder, made on first use once the device's tree is there.
     std::shared_ptr<BuilderSession> session() const;
     std::shared_ptr<NodeEnum> selector() const;

@@ -78,13 +78,15 @@ ChartSeries measuredSeries(const RoastRecord& roast, RoastChannel channel, const
 }
 
 // The master probe's rise per minute: the log's own for the bean probe, else
-// worked out the same way over the time base.
+// worked out the same way over the time base. Drawn, like the recipe's, from
+// 0 up: the fall after the charge is in the log, not on the rise's axis.
 ChartSeries measuredRise(const RoastRecord& roast, RoastChannel probe, long long timeBase, const NodeFloat* shownAs) {
-    if (probe == RoastChannel::bt) return measuredSeries(roast, RoastChannel::ror, shownAs);
     RoastRecord rise;
     for (std::size_t i = 0; i < roast.samples.size(); ++i) {
         RoastSample row = roast.samples[i];
-        row[RoastChannel::ror] = roastRateOfRise(roast.samples, i, static_cast<double>(timeBase), probe);
+        if (probe != RoastChannel::bt)
+            row[RoastChannel::ror] = roastRateOfRise(roast.samples, i, static_cast<double>(timeBase), probe);
+        if (std::isfinite(row[RoastChannel::ror])) row[RoastChannel::ror] = std::max(0.0, row[RoastChannel::ror]);
         rise.samples.push_back(row);
     }
     return measuredSeries(rise, RoastChannel::ror, shownAs);
@@ -193,8 +195,22 @@ bool QorRoasterModel::startShowsPlay() const { return roasterStartStop(phase().t
 QStringList QorRoasterModel::alertLines() const {
     const auto* alert = dynamic_cast<NodeItem*>(nodeAt(at(kAlert)));
     QStringList lines;
-    if (alert)
-        for (const auto& line : roasterAlertLines(alert->getActualValue())) lines << text(line);
+    if (!alert) return lines;
+    for (const auto& line : roasterAlertLines(alert->getActualValue())) {
+        // A probe's alert shows its reading and, where the device has one, its safety limit.
+        const std::string probe = roasterAlertProbe(line);
+        const auto* reading = probe.empty() ? nullptr
+                                            : floatAt(("\\status_folder\\_tc" + std::string(probe == "BT"   ? "1"
+                                                                                            : probe == "ET" ? "2"
+                                                                                            : probe == "HT" ? "3"
+                                                                                                            : "4"))
+                                                          .c_str());
+        const auto* limit = probe.empty()
+                                ? nullptr
+                                : dynamic_cast<NodeFloat*>(nodeAt("root\\settings\\safety_fld\\max_" + toLower(probe)));
+        lines << text(roasterAlertWithReading(line, reading ? reading->toValueString() : std::string(),
+                                              limit ? limit->toValueString() : std::string()));
+    }
     return lines;
 }
 

@@ -1,6 +1,9 @@
 #include "ui/ui_context.h"
 
 #include "session/application_core.h"
+#include "session/connection_supervisor.h"
+#include "session/connections_set.h"
+#include "session/highlighted_devices.h"
 #include "tree/node.h"
 #include "ui/rules/app_localizations.h"
 
@@ -8,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
+
+#include <algorithm>
 
 namespace ferlo {
 
@@ -40,7 +45,19 @@ UiContext* UiContext::create(QQmlEngine*, QJSEngine*) {
 }
 
 QString UiContext::highlightedId() const {
+    const auto& chosen = core_.highlightedDevices().devices();
+    if (!chosen.empty() && isAway(QString::fromStdString(chosen.back()))) return QString::fromStdString(chosen.back());
     return QString::fromStdString(core_.highlightedDevices().getHighlightedPhysicalID());
+}
+
+bool UiContext::isAway(const QString& physicalID) const {
+    const std::string id = physicalID.toStdString();
+    const auto* device = core_.connectionSet().getDevice(id);
+    if (!device || !device->nodesSystem || device->isBrowsed()) return false;
+    const auto& requests = core_.connectionSupervisor().requests();
+    const auto wish = std::find_if(requests.begin(), requests.end(),
+                                   [&](const ConnectionSupervisorRequest& r) { return r.physicalID == id; });
+    return wish != requests.end() && wish->type == RequestType::connection;
 }
 
 int UiContext::scanCount() const { return static_cast<int>(core_.scanDevices().size()); }

@@ -48,6 +48,8 @@ public:
     ApplicationCore& core() const { return core_; }
     Clock& clock() const { return clock_; }
 
+    // The device the page shows: the one the user chose last while it is
+    // away (the page stays with it), else the most recent browsed one.
     QString highlightedId() const;
     int scanCount() const;
     bool dark() const { return dark_; }
@@ -63,6 +65,9 @@ public:
     RoastKeeper* roastKeeper() const { return roastKeeper_; }
 
     Q_INVOKABLE bool isBrowsed(const QString& physicalID) const;
+    // The device's link went away without the user asking: its tree from the
+    // last browse is kept and it is being reconnected.
+    Q_INVOKABLE bool isAway(const QString& physicalID) const;
     Q_INVOKABLE bool isSecure(const QString& physicalID) const;
     // The device's root folder node, as its folder controller reports it ("" when none).
     Q_INVOKABLE QString rootFolderPath(const QString& physicalID) const;

@@ -9,11 +9,11 @@
 #include "ui/rules/meters_layout.h"
 #include "ui_world.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,7 +30,9 @@ constexpr int kConnectLimitMs = 20000;
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString(); }
-    void TearDown() override { EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString(); }
+    void TearDown() override {
+        EXPECT_TRUE(world.qmlWarnings().isEmpty()) << world.qmlWarnings().join("\n").toStdString();
+    }
 
     QQuickItem* waitForItem(const QString& name, int limitMs = kConnectLimitMs) {
         QQuickItem* found = nullptr;
@@ -51,7 +53,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
         world.settle();
     }
-
 
     // How many messages beginning with `prefix` went out over the device's links
     // (of those the log still holds).
@@ -149,7 +150,8 @@ TEST_F(MainWindowTest, SwitchingBetweenTwoDevicesOfOneModelMovesEveryControlToTh
 
     auto* volume = waitForItem("control_root\\app\\volume", 5000);
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(UiWorld::find(volume, "floatValueField")->property("text").toString().toStdString(), "-30.0dB");  // the shown device's value
+    EXPECT_EQ(UiWorld::find(volume, "floatValueField")->property("text").toString().toStdString(),
+              "-30.0dB");  // the shown device's value
 
     ferlo::debugRows().clear();
     world.dragRight(UiWorld::find(volume, "floatSliderHandle"), 6, 8);
@@ -208,15 +210,25 @@ TEST_F(MainWindowTest, LongPressOrRightClickDisconnectsAndTheWelcomeViewReturns)
     }
 }
 
-// A device lost while shown does not just vanish: the page says so.
-TEST_F(MainWindowTest, ADeviceLostWhileShownIsNamedInANotification) {
+// A device lost while shown does not just vanish: the page stays with it,
+// inactive, and says it is reconnecting; once the user looks elsewhere (here:
+// asks to disconnect it) the welcome view returns.
+TEST_F(MainWindowTest, ADeviceLostWhileShownStaysShownAsReconnecting) {
     const auto id = world.addSimulator("amp");
     connectByTap(id);
     ASSERT_NE(world.item("deviceView"), nullptr);
     world.killSimulator(0);
-    EXPECT_TRUE(waitFor([&] { return world.item("notificationText") != nullptr; }, kConnectLimitMs));
+    EXPECT_TRUE(waitFor([&] { return !world.core().connectionSet().isBrowsed(id); }, kConnectLimitMs));
+    ASSERT_TRUE(waitFor([&] { return world.item("deviceAwayBanner") != nullptr; }, 5000));
+    EXPECT_EQ(text("deviceAwayText"), "Reconnecting to Stage left\u2026");
+    EXPECT_TRUE(waitFor([&] { return world.item("notificationText") != nullptr; }, 5000));
     EXPECT_EQ(text("notificationText"), "Lost connection to Stage left");
-    EXPECT_NE(world.item("welcomeView"), nullptr);
+    EXPECT_NE(world.item("deviceView"), nullptr);
+    EXPECT_EQ(world.item("welcomeView"), nullptr);
+    auto* row = world.item(QString::fromStdString("deviceRow_" + id));
+    ASSERT_NE(row, nullptr);
+    world.longPress(row);
+    EXPECT_TRUE(waitFor([&] { return world.item("welcomeView") != nullptr; }, 5000));
 }
 
 // The prompt takes the keys at once, and says when the device refused what was sent.
@@ -280,8 +292,8 @@ TEST_F(MainWindowTest, ASecondaryScreenOfADeviceWithoutPasswordIsRefused) {
     content.setData("import QtQuick\nItem {}", QUrl());
     QVariant page;
     QMetaObject::invokeMethod(world.window(), "openSecondaryScreen", Q_RETURN_ARG(QVariant, page),
-                              Q_ARG(QVariant, QString::fromStdString(id)), Q_ARG(QVariant, QVariant::fromValue(&content)),
-                              Q_ARG(QVariant, false));
+                              Q_ARG(QVariant, QString::fromStdString(id)),
+                              Q_ARG(QVariant, QVariant::fromValue(&content)), Q_ARG(QVariant, false));
     EXPECT_TRUE(page.isNull() || page.value<QObject*>() == nullptr);
     EXPECT_EQ(world.window()->property("pageCount").toInt(), 0);
     EXPECT_EQ(world.core().debugRows().rows().back(),
@@ -318,8 +330,9 @@ TEST_F(MainWindowTest, StrangeNamesAndAnUnreachableLogoBreakNothing) {
     const QString longName = QString::fromUtf8("Überlange Gerätebezeichnung ").repeated(12);
     browse.replace(R"(root\sys\_name:{"type":"item","desc":"Name","value":"Ferlo FX50"})",
                    QStringLiteral(R"(root\sys\_name:{"type":"item","desc":"Name","value":"%1"})").arg(longName));
-    browse.replace(R"(root\sys\alias:{"type":"item","desc":"Alias","value":"Stage left"})",
-                   R"(root\sys\alias:{"type":"item","desc":"Alias","value":"\u05e9\u05dc\u05d5\u05dd\u0007\t<b>x</b>"})");
+    browse.replace(
+        R"(root\sys\alias:{"type":"item","desc":"Alias","value":"Stage left"})",
+        R"(root\sys\alias:{"type":"item","desc":"Alias","value":"\u05e9\u05dc\u05d5\u05dd\u0007\t<b>x</b>"})");
     browse.replace(R"(root\sys\_logo:{"type":"item","desc":"Logo","value":""})",
                    R"(root\sys\_logo:{"type":"item","desc":"Logo","value":"http://127.0.0.1:9/logo.png"})");
     QTemporaryDir folder;
@@ -336,7 +349,8 @@ TEST_F(MainWindowTest, StrangeNamesAndAnUnreachableLogoBreakNothing) {
     auto* title = world.item("headerTitle");
     ASSERT_NE(title, nullptr);
     // Shown as plain text, markup and control characters included.
-    EXPECT_TRUE(title->property("text").toString().endsWith("\t<b>x</b>")) << title->property("text").toString().toStdString();
+    EXPECT_TRUE(title->property("text").toString().endsWith("\t<b>x</b>"))
+        << title->property("text").toString().toStdString();
     EXPECT_EQ(title->property("textFormat").toInt(), Qt::PlainText);
     // Scaled into the header, never wider than the window.
     const QRectF shown = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
@@ -359,8 +373,8 @@ TEST_F(MainWindowTest, TheLayoutFollowsTheWindowWidth) {
         int width;
         bool sidePane, floatingButton, menuButton;
     };
-    const Case cases[] = {{768, false, true, true}, {769, true, false, true}, {980, true, false, true},
-                          {981, true, false, false}};
+    const Case cases[] = {
+        {768, false, true, true}, {769, true, false, true}, {980, true, false, true}, {981, true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         world.resize(c.width, 800);

@@ -285,6 +285,10 @@ TEST_F(RecipeBuilderTest, TheSelectorNamesTheCurvesThatExist) {
     EXPECT_EQ(builder->property("selectorValue").toString(), "XT");
     EXPECT_EQ(builder->property("selectedPath").toString(),
               QString::fromStdString(kModule + "\\rc_fld\\arrays_fld\\xt"));
+    // A step through a probe curve leaves the master; choosing it makes it one.
+    EXPECT_EQ(builder->property("selectedLabel").toString(), "Master Probe: BT");
+    QMetaObject::invokeMethod(builder, "select", Q_ARG(QString, "XT"));
+    EXPECT_EQ(builder->property("selectedLabel").toString(), "Master Probe: XT");
 }
 
 }  // namespace

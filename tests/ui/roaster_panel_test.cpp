@@ -163,7 +163,10 @@ TEST_F(RoasterPanelTest, OneRoastFromPreHeatingToAnAlert) {
     ASSERT_TRUE(shown(panel, "roasterAlertBox"));
     auto* line = findInside(panel, "roasterAlertLine");
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->property("text").toString(), "BT above its safety limit");
+    // With the reading that raised it and the limit.
+    const QString alertLine = line->property("text").toString();
+    EXPECT_TRUE(alertLine.startsWith("BT above its safety limit: ") && alertLine.contains(", limit 180"))
+        << alertLine.toStdString();
     EXPECT_NE(findInside(panel, "roasterAlertBorder"), nullptr);
     const bool blink = model->property("blink").toBool();
     EXPECT_TRUE(waitFor([&] { return model->property("blink").toBool() != blink; }, 2000));
@@ -173,16 +176,15 @@ TEST_F(RoasterPanelTest, OneRoastFromPreHeatingToAnAlert) {
 }
 
 // The roaster's link drops mid-roast (the simulator drops it at the crack
-// button): the roast is kept while the link is away, the same roast goes on
-// when it is back, and the chart shows it whole, from before the gap to after.
-TEST(RoasterLinkTest, TheRoastGoesOnInTheSameLogAndChartAfterTheLinkIsBack) {
+// button): the window stays on the roaster and says it is reconnecting, the
+// roast still on its chart; the same roast goes on when the link is back, and
+// the chart shows it whole, from before the gap to after.
+TEST(RoasterLinkTest, TheRoastStaysOnScreenAndGoesOnInTheSameLogAfterTheLinkIsBack) {
     UiWorld world;
     ASSERT_TRUE(world.loaded()) << world.qmlWarnings().join("\n").toStdString();
     world.resize(1100, 900);
     const std::string id = world.connectSimulator("roaster", {}, {"--live-interval", "0", "--drop-on", "crk"});
     ASSERT_FALSE(id.empty());
-    world.core().connectionSet().setSelectedFolder(id, kModule);
-    emit world.app().ui().folderSelectionChanged();
     auto& devices = world.core().connectionSet();
     const RoastKeeper& keeper = *world.app().roastKeeper();
     // Started as the start button does: pre-heating, loading, then the charge.
@@ -195,9 +197,24 @@ TEST(RoasterLinkTest, TheRoastGoesOnInTheSameLogAndChartAfterTheLinkIsBack) {
     };
     ASSERT_TRUE(waitFor([&] { return measuredRows() >= 4; }, kPhaseLimitMs));
 
+    ASSERT_TRUE(waitFor([&] { return world.item("roasterMainChart") != nullptr; }, 10000));
     nodeActionTrigger(devices, id, kModule + "\\crk");
     ASSERT_TRUE(waitFor([&] { return keeper.roasterAway(id); }, 10000));
     ASSERT_NE(keeper.currentRoast(id), nullptr);
+    // The page is the roaster's still, its roast on the chart, under the banner.
+    ASSERT_TRUE(waitFor([&] { return world.item("deviceAwayBanner") != nullptr; }, 5000));
+    const QString awayText = world.item("deviceAwayText")->property("text").toString();
+    EXPECT_TRUE(awayText.startsWith("Reconnecting to ") && awayText.endsWith(QChar(0x2026)) && awayText.size() > 17)
+        << awayText.toStdString();
+    EXPECT_EQ(world.item("welcomeView"), nullptr);
+    world.settle(600);
+    auto* chart = qobject_cast<ChartItem*>(world.item("roasterMainChart"));
+    ASSERT_NE(chart, nullptr);
+    const auto measuredCurves = [&] {
+        const auto& curves = chart->source()->data().primary;
+        return std::count_if(curves.begin(), curves.end(), [](const ChartSeries& s) { return !s.times.empty(); });
+    };
+    EXPECT_GE(measuredCurves(), 1);
 
     // Back: the same roast goes on, the gap marked once, in one file.
     ASSERT_TRUE(waitFor([&] { return devices.isBrowsed(id) && !keeper.roasterAway(id); }, 30000));
@@ -212,10 +229,8 @@ TEST(RoasterLinkTest, TheRoastGoesOnInTheSameLogAndChartAfterTheLinkIsBack) {
     EXPECT_EQ(keeper.folder().list().size(), 1u);
 
     // The panel draws that roast: its bean curve spans the gap.
-    world.core().connectionSet().setSelectedFolder(id, kModule);
-    emit world.app().ui().folderSelectionChanged();
-    ASSERT_TRUE(waitFor([&] { return world.item("roasterMainChart") != nullptr; }, 10000));
-    auto* chart = qobject_cast<ChartItem*>(world.item("roasterMainChart"));
+    ASSERT_TRUE(waitFor([&] { return world.item("deviceAwayBanner") == nullptr; }, 5000));
+    chart = qobject_cast<ChartItem*>(world.item("roasterMainChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(waitFor(
         [&] {

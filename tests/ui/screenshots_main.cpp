@@ -2,6 +2,7 @@
 // desktop width, against simulated devices, as PNG files named after the
 // screen and the width (device-view-desktop-1280.png). For review, not a test.
 
+#include "roast/roast_folder.h"
 #include "roast/roast_keeper.h"
 #include "session/application_core.h"
 #include "session/connection_supervisor.h"
@@ -13,6 +14,7 @@
 #include "tree/node_item.h"
 #include "tree/nodes_utils.h"
 #include "ui/item_list_screen_model.h"
+#include "ui/roast_chart_image.h"
 #include "ui/secondary_screens.h"
 #include "ui/ui_context.h"
 #include "ui_world.h"
@@ -429,11 +431,8 @@ bool shootRoaster(const QDir& folder, bool dark) {
     ferlo::nodeFloatTransmitData(devices, id, "root\\settings\\safety_fld\\max_bt", 180);
     ok = ok && waitFor([&] { return world.item("roasterAlertBox") != nullptr; }, 300000);
     devices.requestPriority(id);
-    // The alerts sit at the panel's foot.
-    if (auto* flick = world.item("roasterShotFlick")) {
-        const double bottom = flick->property("contentHeight").toDouble() - flick->height();
-        flick->setProperty("contentY", std::max(0.0, bottom));
-    }
+    // The alerts sit at the panel's top, with the reading that raised them.
+    if (auto* flick = world.item("roasterShotFlick")) flick->setProperty("contentY", 0.0);
     ok = ok && saveRoaster(world, folder, "alert-cooling", dark);
     devices.releasePriority(id);
 
@@ -475,7 +474,38 @@ bool shootRoaster(const QDir& folder, bool dark) {
     }
     ok = ok && saveRoaster(world, folder, "past-roasts", dark);
     devices.releasePriority(id);
+    // The kept roast as the picture "Past roasts" exports, in the roaster's unit.
+    std::string error;
+    const auto loaded = ferlo::loadRoastFile(kept.front());
+    const QString picture = folder.filePath(QStringLiteral("roaster-export%1.png").arg(dark ? "-dark" : ""));
+    ok = ok && loaded.record &&
+         ferlo::saveRoastChartPng(*loaded.record, false, picture.toStdString(), error, 1400, 700, dark);
+    if (ok) std::printf("%s\n", qPrintable(picture));
     return ok;
+}
+
+// The window on the roaster, its link dropped mid-roast (the simulator drops
+// it at the crack button): the page stays, the roast on its chart, under
+// "Reconnecting to …".
+bool shootRoasterReconnecting(const QDir& folder, bool dark) {
+    UiWorld world;
+    if (!world.loaded()) return false;
+    world.app().ui().setDark(dark);
+    world.resize(1280, 900);
+    const auto id = world.connectSimulator("roaster", {}, {"--live-interval", "0"});
+    if (id.empty()) return false;
+    auto& devices = world.core().connectionSet();
+    const std::string module = "root\\app\\roaster";
+    ferlo::nodeEnumTransmitData(devices, id, module + "\\phase", "HEATING");
+    const auto timer = [&] {
+        auto* n = dynamic_cast<ferlo::NodeFloat*>(devices.getNodeFromPath(id, module + "\\_roastingTimer"));
+        return n ? n->value : 0.0;
+    };
+    bool ok = waitFor([&] { return timer() >= 200; }, 300000);
+    // The roaster goes (and stays) away: the shot is of the page waiting for it.
+    world.killSimulator(0);
+    ok = ok && waitFor([&] { return world.item("deviceAwayBanner") != nullptr; }, 20000);
+    return ok && saveRoaster(world, folder, "reconnecting", dark);
 }
 // ---- end of the roaster panel ------------------------------------------------
 
@@ -553,7 +583,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // --roaster: the roaster panel's screens alone.
-    if (arguments.contains("--roaster")) return shootRoaster(folder, dark) ? 0 : 1;
+    if (arguments.contains("--roaster"))
+        return shootRoaster(folder, dark) && shootRoasterReconnecting(folder, dark) ? 0 : 1;
     for (const auto& size : kWidths) {
         if (!shoot(folder, size, dark)) return 1;
     }
@@ -565,6 +596,7 @@ int main(int argc, char** argv) {
         if (!shootItemListQuestions(folder, size, dark)) return 1;  // the item list's questions
     }
     if (!shootRoaster(folder, dark)) return 1;  // the roaster panel
+    if (!shootRoasterReconnecting(folder, dark)) return 1;
     for (const auto& size : {kWidths[2], kWidths[0]}) {
         if (!shootBuilder(folder, size, dark)) return 1;  // the recipe builder
     }

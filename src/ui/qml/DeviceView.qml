@@ -13,6 +13,9 @@ Item {
     property string physicalId
     property string rootFolderPath
     property bool secure: true
+    // The link is away: the page stays, its controls inactive, under a banner.
+    property bool away: false
+    property string awayText: ""
     property bool showMenuButton: false
     property real infoPaneWidth: 0
     // Free space below the folders so the floating button never covers a control.
@@ -30,8 +33,11 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        // Under the password prompt the keyboard does not reach the device either.
-        enabled: view.secure
+        // Under the password prompt the keyboard does not reach the device
+        // either, nor while its link is away.
+        enabled: view.secure && !view.away
+        opacity: view.away ? 0.6 : 1
+        Behavior on opacity { NumberAnimation { duration: 200 } }
 
         AppHeaderModule {
             Layout.fillWidth: true
@@ -116,6 +122,39 @@ Item {
             else if (bottom > folderView.contentY + folderView.height)
                 folderView.contentY = Math.max(0, Math.min(bottom - folderView.height,
                                                            folderView.contentHeight - folderView.height))
+        }
+    }
+
+    // While the link is away: what is going on, over the kept page.
+    Rectangle {
+        objectName: "deviceAwayBanner"
+        visible: view.away
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 64
+        width: Math.min(awayRow.implicitWidth + 32, view.width - 24)
+        height: awayRow.implicitHeight + 20
+        radius: height / 2
+        color: view.scheme.inverseSurface
+        z: 2
+
+        RowLayout {
+            id: awayRow
+            anchors.centerIn: parent
+            spacing: 10
+            BusyIndicator {
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                running: view.away
+            }
+            Label {
+                objectName: "deviceAwayText"
+                text: view.awayText
+                color: view.scheme.inverseOnSurface
+                font.bold: true
+                elide: Text.ElideRight
+                Layout.maximumWidth: view.width - 100
+            }
         }
     }
 

@@ -67,7 +67,10 @@ Item {
         DeviceView {
             physicalId: pageModel.highlightedId
             rootFolderPath: pageModel.rootFolderPath
-            secure: pageModel.secure
+            // An away device keeps its page, not its password prompt.
+            secure: pageModel.secure || pageModel.deviceAway
+            away: pageModel.deviceAway
+            awayText: pageModel.awayText
             showMenuButton: pageModel.headerHasMenuButton
             infoPaneWidth: pageModel.infoPaneWidth
             floatingButtonSpace: pageModel.hasFloatingButton ? 88 : 0

@@ -128,12 +128,14 @@ Rectangle {
                 }
             }
 
-            // Once the device has answered the password and is still locked.
+            // Once the device has answered the password and is still locked,
+            // or refuses a password it took before.
             Label {
                 objectName: "passwordWrong"
                 Layout.fillWidth: true
-                visible: promptModel.wrongPassword
-                text: Screens.texts.wrongPassword
+                wrapMode: Text.WordWrap
+                visible: promptModel.notice !== ""
+                text: promptModel.notice
                 font.pixelSize: 13
                 font.weight: Font.Medium
                 color: prompt.scheme.error

@@ -66,6 +66,47 @@ Item {
         width: root.width - x
         spacing: 12
 
+        // The alerts, at the top where they cannot be missed, with the
+        // readings that raised them; kept until the machine clears them.
+        Rectangle {
+            objectName: "roasterAlertBox"
+            visible: root.alerting
+            Layout.fillWidth: true
+            implicitHeight: alertColumn.implicitHeight + 16
+            radius: 12
+            color: root.panelScheme.error
+            ColumnLayout {
+                id: alertColumn
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 2
+                RowLayout {
+                    spacing: 6
+                    Icon { name: "warning"; size: 18; color: root.panelScheme.onError }
+                    Text {
+                        text: roasterModel.alertTitle + Screens.texts.listEnd
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: root.panelScheme.onError
+                    }
+                }
+                Repeater {
+                    model: roasterModel.alertLines
+                    Text {
+                        required property string modelData
+                        objectName: "roasterAlertLine"
+                        Layout.fillWidth: true
+                        text: modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: root.panelScheme.onError
+                    }
+                }
+            }
+        }
+
         QorNodeManualAutoDrawer {
             Layout.fillWidth: true
             visible: root.narrow
@@ -414,44 +455,5 @@ Item {
             scheme: root.panelScheme
         }
 
-        // The alerts.
-        Rectangle {
-            objectName: "roasterAlertBox"
-            visible: root.alerting
-            Layout.fillWidth: true
-            implicitHeight: alertColumn.implicitHeight + 16
-            radius: 12
-            color: root.panelScheme.error
-            ColumnLayout {
-                id: alertColumn
-                anchors.fill: parent
-                anchors.margins: 8
-                spacing: 2
-                RowLayout {
-                    spacing: 6
-                    Icon { name: "warning"; size: 18; color: root.panelScheme.onError }
-                    Text {
-                        text: roasterModel.alertTitle + Screens.texts.listEnd
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        font.bold: true
-                        color: root.panelScheme.onError
-                    }
-                }
-                Repeater {
-                    model: roasterModel.alertLines
-                    Text {
-                        required property string modelData
-                        objectName: "roasterAlertLine"
-                        Layout.fillWidth: true
-                        text: modelData
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 13
-                        color: root.panelScheme.onError
-                    }
-                }
-            }
-        }
     }
 }

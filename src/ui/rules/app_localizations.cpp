@@ -81,7 +81,9 @@ const std::vector<std::pair<std::string, std::string>>& AppLocalizationsEn::text
         {"programChangeTitleSeparator", " - "},
         // Newcomers' words: the password prompt, a device that went away.
         {"wrongPassword", "Wrong password"},
+        {"sessionRefused", "{name} refused the session; trying again"},
         {"lostConnection", "Lost connection to {name}"},
+        {"reconnectingTo", "Reconnecting to {name}\u2026"},
         // The item list screen.
         {"emptySlot", "Empty"},
         {"itemUploadFailed", "Failed to upload the item!"},

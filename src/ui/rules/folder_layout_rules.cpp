@@ -47,8 +47,9 @@ std::vector<const Node*> childrenInRange(const Node& folder, const ChildRange& r
     return childrenInRange(folder, range, startFound);
 }
 
-const Node* browsedFolder(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath) {
-    if (!devices.isBrowsed(id)) return nullptr;
+// The folder in the device's tree: the one browsed now, or the one kept while
+// its link is away (the page stays with the device, its controls inactive).
+const Node* shownFolder(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath) {
     return devices.getNodeFromPath(id, folderPath);
 }
 
@@ -69,11 +70,13 @@ bool isSectionItem(const Node* node) {
 HVFolders getHVFolders(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath,
                        const ChildRange& range) {
     HVFolders found;
-    const Node* folder = browsedFolder(devices, id, folderPath);
+    const Node* folder = shownFolder(devices, id, folderPath);
     if (!folder) return found;
     for (const Node* child : childrenInRange(*folder, range)) {
-        if (isTabItem(child)) found.tabs.push_back(child->getPath());
-        else if (isSectionItem(child)) found.sections.push_back(child->getPath());
+        if (isTabItem(child))
+            found.tabs.push_back(child->getPath());
+        else if (isSectionItem(child))
+            found.sections.push_back(child->getPath());
     }
     return found;
 }
@@ -136,7 +139,7 @@ std::vector<LayoutPart> structureLayout(const ConnectionsSet& devices, const std
 ControlSet buildDSPNodes(const ConnectionsSet& devices, const std::string& id, const std::string& folderPath,
                          const ChildRange& range) {
     ControlSet set;
-    const Node* folder = browsedFolder(devices, id, folderPath);
+    const Node* folder = shownFolder(devices, id, folderPath);
     if (!folder) return set;
     const auto inRange = childrenInRange(*folder, range);
     const DeviceConnections* device = devices.getDevice(id);

@@ -30,4 +30,10 @@ private:
     std::map<std::string, int> newChallenges_;
 };
 
+// The line under the prompt's field; "" when there is nothing to say. A device
+// that refuses a password it took before has most likely given its session to
+// another client: the password is right and the link tries again by itself,
+// so the line says so instead of calling the password wrong.
+std::string passwordPromptNotice(bool answeredWrong, bool sessionRefused, const std::string& deviceName);
+
 }  // namespace ferlo

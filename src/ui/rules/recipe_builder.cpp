@@ -30,12 +30,23 @@ void BuilderItem::setBuilderData(const std::vector<std::string>& paths, const st
     for (const auto& path : paths) builderData.push_back(BuilderData{path, {}});
     setSelectedNode(first, firstIsTemperature);
     timeOffset = 0;
+    writtenFrom.clear();
 }
 
 void BuilderItem::setSelectedNode(const std::string& path, bool isTemperature) {
     if (builderData.empty()) return;
     selectedPath = path;
     if (isTemperature) masterPath = path;
+}
+
+void BuilderItem::stepToNode(const std::string& path) {
+    if (!builderData.empty()) selectedPath = path;
+}
+
+const CurveSource& BuilderItem::baseOf(const CurveSource& device) const {
+    const auto it = std::find_if(writtenFrom.begin(), writtenFrom.end(),
+                                 [&](const CurveSource& kept) { return kept.path == device.path; });
+    return it == writtenFrom.end() ? device : *it;
 }
 
 const BuilderData* BuilderItem::dataOf(const std::string& path) const {

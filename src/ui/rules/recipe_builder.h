@@ -26,6 +26,14 @@ struct BuilderData {
     std::vector<ArrayEdit> edits;
 };
 
+// One array as the device held it, the curve the edits are placed on.
+struct CurveSource {
+    std::string path;
+    std::string desc;
+    std::vector<double> raw;  // device units
+    double min = 0, max = 0;
+};
+
 inline constexpr double kMinRadius = 10, kMaxRadius = 600;
 inline constexpr double kMaxHeight = 30;
 inline constexpr int kTimeStep = 10;
@@ -44,12 +52,23 @@ public:
     std::optional<std::string> selectedPath;
     int timeOffset = 0;
     bool editing = false;
-    // The last selected temperature array: the probe the recipe follows.
+    // The temperature array last chosen: the probe the recipe follows.
     std::optional<std::string> masterPath;
+    // The arrays the first write of this run began from; empty before it. A
+    // write changes the device's arrays, so from then on the edits are placed
+    // on these: the preview and a retry after a refused curve would otherwise
+    // add them a second time to the curves already written.
+    std::vector<CurveSource> writtenFrom;
 
     // One entry per array (edits empty), `first` selected, no length change.
     void setBuilderData(const std::vector<std::string>& paths, const std::string& first, bool firstIsTemperature);
+    // The user's choice of a curve: shown, edited, and the master when it is a temperature.
     void setSelectedNode(const std::string& path, bool isTemperature);
+    // Stepping through the curves shows and edits them without making any the master.
+    void stepToNode(const std::string& path);
+
+    // The array to place the edits on: the one the first write began from, else `device`.
+    const CurveSource& baseOf(const CurveSource& device) const;
 
     void startEditing();
     void edit_x(double t);

@@ -33,6 +33,15 @@ SnapshotOutcome recipeSnapshot(const BuilderItem& item, const std::vector<CurveS
     return SnapshotOutcome{std::move(snapshot), {}};
 }
 
+SnapshotOutcome snapshotToWrite(BuilderItem& item, const std::vector<CurveSource>& device,
+                                const std::vector<std::string>& masterProbeOptions) {
+    std::vector<CurveSource> sources;
+    for (const auto& now : device) sources.push_back(item.baseOf(now));
+    auto outcome = recipeSnapshot(item, sources, masterProbeOptions);
+    if (outcome.snapshot && item.writtenFrom.empty()) item.writtenFrom = std::move(sources);
+    return outcome;
+}
+
 RecipeWriter::RecipeWriter(Clock& clock, RecipeSnapshot snapshot, Steps steps,
                            std::function<void(const Result&)> finished)
     : clock_(clock), snapshot_(std::move(snapshot)), steps_(std::move(steps)), finished_(std::move(finished)) {}

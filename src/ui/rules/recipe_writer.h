@@ -15,14 +15,6 @@
 
 namespace ferlo {
 
-// One array as the device holds it now.
-struct CurveSource {
-    std::string path;
-    std::string desc;
-    std::vector<double> raw;  // device units
-    double min = 0, max = 0;
-};
-
 // One array as it will be written, in device units.
 struct CurveWrite {
     std::string path;
@@ -53,6 +45,13 @@ struct SnapshotOutcome {
 // written: the snapshot is refused instead.
 SnapshotOutcome recipeSnapshot(const BuilderItem& item, const std::vector<CurveSource>& sources,
                                const std::vector<std::string>& masterProbeOptions);
+
+// What "Create recipe" writes, from the arrays as the device holds them now.
+// The first write of a builder run keeps those arrays in the item; a later one
+// (a retry after a refused curve) is worked out from the kept ones again, so
+// each curve gets the edits once, however much of the last try the device took.
+SnapshotOutcome snapshotToWrite(BuilderItem& item, const std::vector<CurveSource>& device,
+                                const std::vector<std::string>& masterProbeOptions);
 
 // Writes a snapshot: each array in turn, waiting for its completion (or
 // kWriteTimeout), stopping at the first that fails or times out; only when

@@ -78,6 +78,8 @@ ChartData roastChartData(const RoastRecord& record, bool fahrenheit) {
         chart.primary.push_back(std::move(series));
     }
     ChartSeries rise = channelSeries(record, RoastChannel::ror, fahrenheit);
+    // The rise is drawn from 0 up, as on the panel: the fall after the charge stays in the log.
+    for (auto& value : rise.values) value = std::max(0.0, value);
     rise.label = "RoR";
     rise.colour = kRateOfRiseColour;
     chart.secondary.push_back(std::move(rise));

@@ -195,6 +195,17 @@ std::vector<std::string> roasterAlertLines(const std::string& text) {
     return lines;
 }
 
+std::string roasterAlertProbe(const std::string& line) {
+    for (const char* probe : {"BT", "ET", "HT", "XT"})
+        if (line.rfind(std::string(probe) + " ", 0) == 0) return probe;
+    return "";
+}
+
+std::string roasterAlertWithReading(const std::string& line, const std::string& reading, const std::string& limit) {
+    if (reading.empty()) return line;
+    return line + ": " + reading + (limit.empty() ? std::string() : ", limit " + limit);
+}
+
 bool roasterSequenceValid(bool automatic, std::size_t recipeBtRawValues, bool builderMode, double roastTimer) {
     if (automatic && recipeBtRawValues > 0 && !builderMode) return true;
     return roastTimer > 0;

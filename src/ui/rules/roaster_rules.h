@@ -69,6 +69,11 @@ bool roasterModeSwitchEnabled(const std::string& phase, bool manual);
 
 // The alert lines: the text split at double spaces, blank pieces dropped.
 std::vector<std::string> roasterAlertLines(const std::string& text);
+// The probe an alert line is about ("ET above its safety limit": "ET"), "" for none.
+std::string roasterAlertProbe(const std::string& line);
+// The line with the probe's reading and its limit, as the user reads them:
+// "ET above its safety limit: 291 °C, limit 290 °C"; the line alone without a reading.
+std::string roasterAlertWithReading(const std::string& line, const std::string& reading, const std::string& limit);
 
 // Whether the roast shown can be saved as a recipe (and its timer shown).
 bool roasterSequenceValid(bool automatic, std::size_t recipeBtRawValues, bool builderMode, double roastTimer);

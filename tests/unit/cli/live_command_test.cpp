@@ -6,8 +6,8 @@
 #include "devsim/bundled_fixtures.h"
 #include "devsim/device_simulator.h"
 #include "session/application_core.h"
-#include "session/in_memory_link.h"
 #include "session/credential_store.h"
+#include "session/in_memory_link.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,10 @@ TEST(CommandLine, OptionsGoBeforeOrAfterTheCommand) {
     const Case cases[] = {
         {{"get", "root\\x", "--tcp", "h:1"}, "get", {"root\\x", "--tcp", "h:1"}, ""},
         {{"--tcp", "h:1", "get", "root\\x"}, "get", {"--tcp", "h:1", "root\\x"}, ""},
-        {{"--serial", "/dev/x", "--verbose", "set", "root\\v", "-3"}, "set",
-         {"--serial", "/dev/x", "--verbose", "root\\v", "-3"}, ""},
+        {{"--serial", "/dev/x", "--verbose", "set", "root\\v", "-3"},
+         "set",
+         {"--serial", "/dev/x", "--verbose", "root\\v", "-3"},
+         ""},
         // An option's value is never the command, whatever it looks like.
         {{"--sim", "get", "browse"}, "browse", {"--sim", "get"}, ""},
         {{"--seconds", "2", "discover"}, "discover", {"--seconds", "2"}, ""},
@@ -96,7 +98,6 @@ long lineCount(const std::string& text) { return std::count(text.begin(), text.e
 // One ferloctl run against the in-process simulator, in virtual time.
 class LiveRun : public ::testing::Test {
 protected:
-
     int run(const std::string& command, std::vector<std::string> arguments, Millis limit = 30'000) {
         arguments.insert(arguments.end(), {"--store-dir", folder.string()});
         auto parsed = parseLiveArguments(command, arguments);
@@ -107,8 +108,9 @@ protected:
         out.str("");
         err.str("");
         std::optional<int> code;
-        LiveCommand live(clock, credentials, std::get<LiveOptions>(parsed), "", out, err, [&](int c) { code = c; },
-                         makeLink ? makeLink() : nullptr);
+        LiveCommand live(
+            clock, credentials, std::get<LiveOptions>(parsed), "", out, err, [&](int c) { code = c; },
+            makeLink ? makeLink() : nullptr);
         live.start();
         for (Millis waited = 0; !code && waited < limit; waited += 20) clock.advance(20);
         return code.value_or(-1);
@@ -146,7 +148,9 @@ TEST_F(LiveRun, BadRequestsAreUsageErrors) {
     };
     const Case cases[] = {
         {"get", {"root\\nothing", "--sim", "amp"}, "no node root\\nothing"},
-        {"set", {"root\\app\\on_off", "MAYBE", "--sim", "amp"}, "MAYBE is not an option of root\\app\\on_off (ON, OFF)"},
+        {"set",
+         {"root\\app\\on_off", "MAYBE", "--sim", "amp"},
+         "MAYBE is not an option of root\\app\\on_off (ON, OFF)"},
         {"set", {"root\\sys\\_meters\\_inL", "1.0", "--sim", "amp"}, "is read-only"},
         {"set", {"root\\app\\volume", "loud", "--sim", "amp"}, "not a value for root\\app\\volume: loud"},
         {"trigger", {"root\\app\\volume", "--sim", "amp"}, "is not an action"},
@@ -161,11 +165,13 @@ TEST_F(LiveRun, BadRequestsAreUsageErrors) {
 TEST_F(LiveRun, ProtectedDeviceNeedsTheRightPassword) {
     EXPECT_EQ(run("get", {"root\\app\\volume", "--sim", "amp", "--sim-password", "s3cret"}), kExitDeviceFailed);
     EXPECT_NE(err.str().find("the device is protected: give --password"), std::string::npos);
-    EXPECT_EQ(run("set", {"root\\app\\volume", "1.5", "--sim", "amp", "--sim-password", "s3cret", "--password", "nope"}),
-              kExitDeviceFailed);
+    EXPECT_EQ(
+        run("set", {"root\\app\\volume", "1.5", "--sim", "amp", "--sim-password", "s3cret", "--password", "nope"}),
+        kExitDeviceFailed);
     EXPECT_NE(err.str().find("the device refused the password"), std::string::npos);
-    EXPECT_EQ(run("set", {"root\\app\\volume", "1.5", "--sim", "amp", "--sim-password", "s3cret", "--password", "s3cret"}),
-              kExitDone);
+    EXPECT_EQ(
+        run("set", {"root\\app\\volume", "1.5", "--sim", "amp", "--sim-password", "s3cret", "--password", "s3cret"}),
+        kExitDone);
     EXPECT_NE(out.str().find(R"("value":1.5,)"), std::string::npos) << out.str();
     // The structure is there before the password is: browse works without it.
     EXPECT_EQ(run("browse", {"--sim", "amp", "--sim-password", "s3cret"}), kExitDone);
@@ -176,6 +182,38 @@ TEST_F(LiveRun, WatchPrintsChangesUntilItsTimeIsUp) {
     const auto lines = lineCount(out.str());
     EXPECT_GT(lines, 2) << out.str();
     EXPECT_EQ(out.str().rfind(R"({"path":"root\\sys\\_meters\\_inL","value":)", 0), 0u) << out.str();
+}
+
+// --start writes the pre-heat and says so only once the roaster's phase reads
+// HEATING; a roaster that does not take it ends the run within a bounded time.
+TEST_F(LiveRun, RoastLogStartsOnlyWhenThePreheatIsTaken) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> refusedWrites;
+        int exitCode;  // -1: still recording when the test stops waiting
+        const char* told;
+        const char* notTold;
+    };
+    const Case cases[] = {
+        {"taken", {}, -1, "pre-heating; the roast is recorded from the charge", "did not take"},
+        {"refused",
+         {"root\\app\\roaster\\phase"},
+         kExitDeviceFailed,
+         "ferloctl: the roaster did not take the pre-heat within 10 s (its phase is OFF); nothing was recorded",
+         "pre-heating"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeLink = [&] { return makeSimulatorLinkSetup(clock, "roaster", "", "", c.refusedWrites); };
+        const Millis started = clock.now();
+        EXPECT_EQ(run("roast-log", {"--tcp", "sim:1", "--out", (folder / "roasts").string(), "--start"}, 15'000),
+                  c.exitCode);
+        EXPECT_NE(err.str().find(c.told), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find(c.notTold), std::string::npos) << err.str();
+        if (c.exitCode != -1) {
+            EXPECT_LE(clock.now() - started, 12'000);
+        }
+    }
 }
 
 // A link like the network one, in virtual time: the amplifier answers at its

@@ -85,87 +85,87 @@ class RoastKeeperCutTest : public RoastKeeperTest, public ::testing::WithParamIn
 
 TEST_P(RoastKeeperCutTest, ARoastOutlivesALinkCutForAMinuteOfRoastTime) {
     const Cut cut = GetParam();
-    {
-        startRoaster();
-        std::vector<std::string> awayChanges;
-        RoastKeeper::Listener listener;
-        listener.linkChanged = [&](const std::string&, bool away) { awayChanges.push_back(away ? "away" : "back"); };
-        RoastKeeper keeper(clock, devices, RoastFolder(freshFolder("roast-keeper-cut").string()), listener);
-        simulator->handle("write " + module + "\\phase:{\"value\":\"HEATING\"}");
-        ASSERT_TRUE(runUntil("ROASTING", 120'000));
-        runUntil("never", 15'000);  // 180 s of roast
+    startRoaster();
+    std::vector<std::string> awayChanges;
+    RoastKeeper::Listener listener;
+    listener.linkChanged = [&](const std::string&, bool away) { awayChanges.push_back(away ? "away" : "back"); };
+    RoastKeeper keeper(
+        clock, devices,
+        RoastFolder(freshFolder(cut == Cut::closed ? "roast-keeper-cut-closed" : "roast-keeper-cut-silent").string()),
+        listener);
+    simulator->handle("write " + module + "\\phase:{\"value\":\"HEATING\"}");
+    ASSERT_TRUE(runUntil("ROASTING", 120'000));
+    runUntil("never", 15'000);  // 180 s of roast
 
-        // Cut: the roaster roasts on; its crack is pressed on the machine.
-        const double cutAt = roaster().roastTimer.value_or(0);
-        if (cut == Cut::closed) {
-            end->dropLink();
-        } else {
-            end->behaviour.answers = false;
-        }
-        clock.advance(2'500);
-        simulator->handle("write " + module + "\\crk:{\"value\":\"run\"}");
-        const double crackMarked = roaster().firstCrack;
-        clock.advance(2'500);  // 60 s of roast without the link
-        if (cut == Cut::silent) {
-            // A silent device is given up on after its exchange's time-out.
-            clock.advance(5'000);
-            end->behaviour.answers = true;
-        }
-        EXPECT_FALSE(devices.isBrowsed(id));
-        EXPECT_TRUE(keeper.roasterAway(id));
-        ASSERT_NE(keeper.currentRoast(id), nullptr);
-        devices.addConnection(id);  // as the supervisor does when the device is back in reach
-        clock.advance(1'000);
-        ASSERT_TRUE(devices.isBrowsed(id));
-        EXPECT_FALSE(keeper.roasterAway(id));
-        ASSERT_TRUE(runUntil("OFF", 240'000));
-        clock.advance(1'500);
-
-        EXPECT_EQ(awayChanges, (std::vector<std::string>{"away", "back"}));
-        EXPECT_EQ(keeper.currentRoast(id), nullptr);
-        ASSERT_EQ(keeper.folder().list().size(), 1u);
-        const auto loaded = loadRoastFile(keeper.folder().list().front());
-        ASSERT_TRUE(loaded.record) << loaded.error;
-        const RoastRecord& roast = *loaded.record;
-        const auto lost = roast.eventTime(roast_event::linkLost);
-        const auto back = roast.eventTime(roast_event::linkBack);
-        ASSERT_TRUE(lost && back);
-        EXPECT_NEAR(*lost, cutAt, 7.0);
-        EXPECT_GE(*back - *lost, 50.0);
-        EXPECT_FALSE(roast.interrupted());
-        // Marked once; no reading in the gap, none repeated at one time.
-        double previous = -1.0;
-        std::size_t marks = 0;
-        for (const auto& row : roast.samples) {
-            marks += row.names(roast_event::linkLost) + row.names(roast_event::linkBack);
-            if (!row.measured()) continue;
-            EXPECT_FALSE(row.seconds > *lost && row.seconds < *back) << row.seconds;
-            EXPECT_GT(row.seconds, previous);
-            previous = row.seconds;
-        }
-        EXPECT_EQ(marks, 2u);
-        // The crack happened in the gap: logged at the machine's time.
-        EXPECT_EQ(roast.eventTime(roast_event::firstCrack), crackMarked);
-        EXPECT_GT(crackMarked, *lost);
-        EXPECT_LT(crackMarked, *back);
-        // The roast goes on to its drop in the same log, at the machine's drop time.
-        ASSERT_TRUE(roast.eventTime(roast_event::drop));
-        EXPECT_GT(*roast.eventTime(roast_event::drop), *back);
-
-        // The rate of rise is 60 × dBT/dt over the window (30 s here) of the same log.
-        const RoastSample* late = nullptr;
-        const RoastSample* earlier = nullptr;
-        for (const auto& row : roast.samples)
-            if (row.measured() && row.phase == "ROASTING" && row.seconds > *back + 60) late = &row;
-        ASSERT_NE(late, nullptr);
-        for (const auto& row : roast.samples)
-            if (row.measured() && row.seconds <= late->seconds - 30) earlier = &row;
-        ASSERT_NE(earlier, nullptr);
-        EXPECT_NEAR(
-            (*late)[RoastChannel::ror],
-            60.0 * ((*late)[RoastChannel::bt] - (*earlier)[RoastChannel::bt]) / (late->seconds - earlier->seconds),
-            0.05);
+    // Cut: the roaster roasts on; its crack is pressed on the machine.
+    const double cutAt = roaster().roastTimer.value_or(0);
+    if (cut == Cut::closed) {
+        end->dropLink();
+    } else {
+        end->behaviour.answers = false;
     }
+    clock.advance(2'500);
+    simulator->handle("write " + module + "\\crk:{\"value\":\"run\"}");
+    const double crackMarked = roaster().firstCrack;
+    clock.advance(2'500);  // 60 s of roast without the link
+    if (cut == Cut::silent) {
+        // A silent device is given up on after its exchange's time-out.
+        clock.advance(5'000);
+        end->behaviour.answers = true;
+    }
+    EXPECT_FALSE(devices.isBrowsed(id));
+    EXPECT_TRUE(keeper.roasterAway(id));
+    ASSERT_NE(keeper.currentRoast(id), nullptr);
+    devices.addConnection(id);  // as the supervisor does when the device is back in reach
+    clock.advance(1'000);
+    ASSERT_TRUE(devices.isBrowsed(id));
+    EXPECT_FALSE(keeper.roasterAway(id));
+    ASSERT_TRUE(runUntil("OFF", 240'000));
+    clock.advance(1'500);
+
+    EXPECT_EQ(awayChanges, (std::vector<std::string>{"away", "back"}));
+    EXPECT_EQ(keeper.currentRoast(id), nullptr);
+    ASSERT_EQ(keeper.folder().list().size(), 1u);
+    const auto loaded = loadRoastFile(keeper.folder().list().front());
+    ASSERT_TRUE(loaded.record) << loaded.error;
+    const RoastRecord& roast = *loaded.record;
+    const auto lost = roast.eventTime(roast_event::linkLost);
+    const auto back = roast.eventTime(roast_event::linkBack);
+    ASSERT_TRUE(lost && back);
+    EXPECT_NEAR(*lost, cutAt, 7.0);
+    EXPECT_GE(*back - *lost, 50.0);
+    EXPECT_FALSE(roast.interrupted());
+    // Marked once; no reading in the gap, none repeated at one time.
+    double previous = -1.0;
+    std::size_t marks = 0;
+    for (const auto& row : roast.samples) {
+        marks += row.names(roast_event::linkLost) + row.names(roast_event::linkBack);
+        if (!row.measured()) continue;
+        EXPECT_FALSE(row.seconds > *lost && row.seconds < *back) << row.seconds;
+        EXPECT_GT(row.seconds, previous);
+        previous = row.seconds;
+    }
+    EXPECT_EQ(marks, 2u);
+    // The crack happened in the gap: logged at the machine's time.
+    EXPECT_EQ(roast.eventTime(roast_event::firstCrack), crackMarked);
+    EXPECT_GT(crackMarked, *lost);
+    EXPECT_LT(crackMarked, *back);
+    // The roast goes on to its drop in the same log, at the machine's drop time.
+    ASSERT_TRUE(roast.eventTime(roast_event::drop));
+    EXPECT_GT(*roast.eventTime(roast_event::drop), *back);
+
+    // The rate of rise is 60 × dBT/dt over the window (30 s here) of the same log.
+    const RoastSample* late = nullptr;
+    const RoastSample* earlier = nullptr;
+    for (const auto& row : roast.samples)
+        if (row.measured() && row.phase == "ROASTING" && row.seconds > *back + 60) late = &row;
+    ASSERT_NE(late, nullptr);
+    for (const auto& row : roast.samples)
+        if (row.measured() && row.seconds <= late->seconds - 30) earlier = &row;
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_NEAR((*late)[RoastChannel::ror],
+                60.0 * ((*late)[RoastChannel::bt] - (*earlier)[RoastChannel::bt]) / (late->seconds - earlier->seconds),
+                0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, RoastKeeperCutTest, ::testing::Values(Cut::closed, Cut::silent),

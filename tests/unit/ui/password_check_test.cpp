@@ -45,5 +45,24 @@ TEST(PasswordCheckTest, AnyLinkThatAnsweredTwiceCounts) {
     EXPECT_EQ(check.observe({{"a", "a2"}, {"b", "b0"}}, false), Verdict::refused);
 }
 
+// A password the device took before and now refuses is the session lost to
+// another client, not a wrong password, whether typed again or not.
+TEST(PasswordCheckTest, ARefusedSessionIsNotAWrongPassword) {
+    struct Case {
+        bool answeredWrong;
+        bool sessionRefused;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {false, false, ""},
+        {true, false, "Wrong password"},
+        {true, true, "Roaster refused the session; trying again"},
+        {false, true, "Roaster refused the session; trying again"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(passwordPromptNotice(c.answeredWrong, c.sessionRefused, "Roaster"), c.notice)
+            << c.answeredWrong << c.sessionRefused;
+}
+
 }  // namespace
 }  // namespace ferlo

@@ -189,6 +189,19 @@ TEST(BuilderItemTest, AnEditFollowsTheSlidersUntilKeptOrDropped) {
     EXPECT_FALSE(canCreateRecipe(item));
 }
 
+// Stepping from the bean curve through the environment curve to power keeps
+// the bean probe as the master; choosing the environment curve makes it one.
+TEST(BuilderItemTest, OnlyAChoiceMakesTheMasterNotAStepThroughIt) {
+    auto item = builderOf({kBt, kEt, kPwr});
+    item.stepToNode(kEt);
+    EXPECT_EQ(item.selectedPath, kEt);
+    item.stepToNode(kPwr);
+    EXPECT_EQ(item.selectedPath, kPwr);
+    EXPECT_EQ(item.masterPath, kBt);
+    item.setSelectedNode(kEt, true);
+    EXPECT_EQ(item.masterPath, kEt);
+}
+
 TEST(BuilderItemTest, ALengthChangeAloneCreatesNoRecipe) {
     auto item = builderOf({kBt, kPwr});
     item.addTime();

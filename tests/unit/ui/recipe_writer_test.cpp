@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,64 @@ TEST(RecipeSnapshotTest, ACurveThatWouldBeEmptyRefusesTheWholeRecipe) {
     curves = roasterCurves();
     curves[1].raw.clear();
     EXPECT_EQ(recipeSnapshot(item, curves, kMasterOptions).emptyCurve, "ET");
+}
+
+// The device takes the bean curve and refuses the environment curve; the user
+// tries again and the device takes everything. Each curve must end with its
+// bump added once, and the preview must show it once meanwhile.
+TEST(RecipeSnapshotTest, ARetryAfterARefusedCurveAddsTheEditsOnce) {
+    auto item = builderWithBump(kBt, true);
+    item.setSelectedNode(kEt, true);
+    item.startEditing();
+    item.edit_x(300);
+    item.edit_radius01(0);  // 10 s
+    item.edit_y01(0);       // -30
+    item.confirmEditing();
+
+    const auto original = roasterCurves();
+    std::map<std::string, std::vector<double>> device;
+    for (const auto& curve : original) device[curve.path] = curve.raw;
+    const auto deviceNow = [&] {
+        auto curves = original;
+        for (auto& curve : curves) curve.raw = device[curve.path];
+        return curves;
+    };
+    const auto write = [&](const std::string& refused) {
+        auto outcome = snapshotToWrite(item, deviceNow(), kMasterOptions);
+        if (!outcome.snapshot) return RecipeWriter::Outcome::failed;
+        VirtualClock clock;
+        std::optional<RecipeWriter::Result> result;
+        RecipeWriter::Steps steps;
+        steps.writeCurve = [&](const CurveWrite& curve, std::function<void(bool)> done) {
+            const bool taken = curve.path != refused;
+            if (taken) device[curve.path] = curve.values;
+            done(taken);
+        };
+        RecipeWriter writer(clock, std::move(*outcome.snapshot), steps,
+                            [&](const RecipeWriter::Result& r) { result = r; });
+        writer.start();
+        return result ? result->outcome : RecipeWriter::Outcome::timedOut;
+    };
+
+    ASSERT_EQ(write(kEt), RecipeWriter::Outcome::failed);
+    // Meanwhile the preview places the bump on the curve as it was, not on the one written.
+    const auto& bt = original[0];
+    const auto& shownBase = item.baseOf(deviceNow()[0]);
+    EXPECT_DOUBLE_EQ(
+        editedCurve(shownBase.raw, item.timeOffset, item.dataOf(kBt)->edits, shownBase.min, shownBase.max)[0],
+        bt.raw[0] + 30);
+
+    ASSERT_EQ(write(""), RecipeWriter::Outcome::written);
+    for (const auto& curve : original) {
+        EXPECT_EQ(device[curve.path], editedCurve(curve.raw, 0, item.dataOf(curve.path)->edits, curve.min, curve.max))
+            << curve.desc;
+    }
+    EXPECT_DOUBLE_EQ(device[kBt][0], bt.raw[0] + 30);
+    EXPECT_DOUBLE_EQ(device[kEt][300], original[1].raw[300] - 30);
+
+    // Entering the builder again starts from the device's arrays as they are then.
+    item.setBuilderData({kBt, kEt, kPwr}, kBt, true);
+    EXPECT_EQ(item.baseOf(deviceNow()[0]).raw, device[kBt]);
 }
 
 // A device on the other end: each curve written waits for the test to say how it went.

@@ -237,5 +237,22 @@ TEST(RoasterRulesTest, ProbesAndMargins) {
     EXPECT_EQ(roasterTemperatureMargin(false, true), 0);
 }
 
+TEST(RoasterRulesTest, AnAlertAboutAProbeCarriesItsReadingAndLimit) {
+    struct Case {
+        std::string line, reading, limit, probe, shown;
+    };
+    const std::vector<Case> cases = {
+        {"ET above its safety limit", "291 \u00B0C", "290 \u00B0C", "ET",
+         "ET above its safety limit: 291 \u00B0C, limit 290 \u00B0C"},
+        {"BT above its safety limit", "476 \u00B0F", "", "BT", "BT above its safety limit: 476 \u00B0F"},
+        {"Cooling took too long", "", "", "", "Cooling took too long"},
+        {"BTU counter reset", "", "", "", "BTU counter reset"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roasterAlertProbe(c.line), c.probe) << c.line;
+        EXPECT_EQ(roasterAlertWithReading(c.line, c.reading, c.limit), c.shown) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace ferlo
