@@ -4,6 +4,7 @@
 #include "session/device_connections.h"
 #include "tree/nodes_system.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ferlo {
@@ -30,6 +31,11 @@ const RoastRecord* RoastKeeper::latestRoast(const std::string& physicalID) const
     const auto it = watched_.find(physicalID);
     if (it == watched_.end() || it->second.recorder->record().samples.empty()) return nullptr;
     return &it->second.recorder->record();
+}
+
+bool RoastKeeper::recordingInto(const std::string& path) const {
+    return !path.empty() && std::any_of(watched_.begin(), watched_.end(),
+                                        [&](const auto& entry) { return entry.second.recorder->path() == path; });
 }
 
 bool RoastKeeper::roasterAway(const std::string& physicalID) const {

@@ -47,6 +47,8 @@ public:
     const RoastRecord* latestRoast(const std::string& physicalID) const;
     // A roast is being recorded and its roaster is away.
     bool roasterAway(const std::string& physicalID) const;
+    // A roast of some roaster is being recorded into that file.
+    bool recordingInto(const std::string& path) const;
 
     // How often the device set is looked at for roasters that came or went.
     static constexpr Millis kLookInterval = 1000;

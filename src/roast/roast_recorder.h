@@ -73,6 +73,8 @@ public:
     bool away() const { return recording() && awaySince_.has_value(); }
     // The roast being recorded, or the last one recorded.
     const RoastRecord& record() const { return record_; }
+    // The file of the roast being recorded; "" when none is.
+    std::string path() const { return sink_ ? sink_->path() : std::string(); }
 
 private:
     // A device mark: an event and the roast time the device gives it.

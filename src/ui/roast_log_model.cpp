@@ -28,7 +28,20 @@ void RoastLogModel::refresh() {
     if (const RoastKeeper* keeper = context_ ? context_->roastKeeper() : nullptr) {
         for (const auto& path : keeper->folder().list()) {
             const QString file = QString::fromStdString(path);
-            found.append(QVariantMap{{"path", file}, {"title", titleOf(QFileInfo(file).fileName())}});
+            const bool recording = keeper->recordingInto(path);
+            QString detail = tr("recording");
+            if (!recording) {
+                const auto loaded = loadRoastFile(path);
+                const auto summary = loaded.record ? summarizeRoast(*loaded.record) : RoastSummary{};
+                detail = !loaded.record ? tr("unreadable")
+                         : summary.interrupted
+                             ? tr("%1, interrupted").arg(QString::fromStdString(formatRoastTime(summary.totalSeconds)))
+                             : QString::fromStdString(formatRoastTime(summary.totalSeconds));
+            }
+            found.append(QVariantMap{{"path", file},
+                                     {"title", titleOf(QFileInfo(file).fileName())},
+                                     {"detail", detail},
+                                     {"recording", recording}});
         }
     }
     if (found == roasts_) return;

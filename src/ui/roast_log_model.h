@@ -24,7 +24,9 @@ class RoastLogModel : public QObject {
 public:
     explicit RoastLogModel(QObject* parent = nullptr);
 
-    // One {path, title} per kept roast; the title is the charge's date and time.
+    // One {path, title, detail, recording} per kept roast; the title is the
+    // charge's date and time, the detail its length, "interrupted" when the
+    // roaster never came back, or "recording" for the roast being recorded.
     QVariantList roasts() const { return roasts_; }
     QString folder() const;
 

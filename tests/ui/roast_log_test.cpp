@@ -49,6 +49,8 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     EXPECT_EQ(model.roasts()[0].toMap()["path"].toString(), newer);
     EXPECT_EQ(model.roasts()[0].toMap()["title"].toString(), "2026-12-17 10:15:00");
     EXPECT_EQ(model.roasts()[1].toMap()["path"].toString(), older);
+    EXPECT_EQ(model.roasts()[0].toMap()["detail"].toString(), "0:01");
+    EXPECT_FALSE(model.roasts()[0].toMap()["recording"].toBool());
     EXPECT_EQ(RoastLogModel::titleOf("roast-2026-12-17-101500-2.csv"), "2026-12-17 10:15:00");
     EXPECT_EQ(RoastLogModel::titleOf("notes.csv"), "notes.csv");
 
@@ -87,6 +89,22 @@ TEST(RoastLogModelTest, KeptRoastsAreListedSummedUpSavedAndDrawn) {
     original.seek(0);
     EXPECT_EQ(saved.readAll(), original.readAll());
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(), 5);
+
+    // A roast whose roaster never came back says so in the list and its figures.
+    RoastFolder folder(keeper->folder().folder(), [] { return std::string("2026-12-17-113000"); });
+    std::string error;
+    auto cut = folder.open(error);
+    ASSERT_TRUE(cut) << error;
+    RoastSample first;
+    first.phase = "ROASTING";
+    first.event = "charge";
+    first[RoastChannel::bt] = 150;
+    cut->writeRow(roastCsvRow(first));
+    cut->writeRow(roastCsvRow(roastEventRow(95.0, "ROASTING", roast_event::interrupted)));
+    model.refresh();
+    EXPECT_EQ(model.roasts()[0].toMap()["detail"].toString(), "1:35, interrupted");
+    EXPECT_TRUE(model.summaryOf(QString::fromStdString(cut->path()), false)
+                    .contains("Interrupted: the roaster did not come back"));
 }
 
 // From the panel: a kept roast chosen in the list is drawn faded behind the

@@ -131,6 +131,15 @@ Rectangle {
                         color: card.chosen === row.modelData.path ? card.scheme.onSecondaryContainer
                                                                   : card.scheme.onSurface
                     }
+                    // Its length, "interrupted", or "recording" for the roast going on now.
+                    Text {
+                        objectName: "roastLogDetail"
+                        text: row.modelData.detail
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.weight: row.modelData.recording ? Font.Bold : Font.Normal
+                        color: row.modelData.recording ? card.scheme.primary : card.scheme.onSurfaceVariant
+                    }
                     Icon {
                         visible: card.roaster && card.roaster.referencePath === row.modelData.path
                         name: "show_chart"
