@@ -40,7 +40,8 @@ RoastRecorder::RoastRecorder(Clock& clock, ReadSnapshot read, OpenSink open, Cal
 }
 
 RoastRecorder::~RoastRecorder() {
-    // Nobody is told any more: the file says it.
+    // Nobody is told any more (whoever listened may be going too): the file says it.
+    callbacks_ = {};
     if (recording()) write(roastEventRow(estimatedSeconds(), last_ ? last_->phase : "", roast_event::interrupted));
 }
 

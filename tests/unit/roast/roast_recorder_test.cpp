@@ -47,7 +47,11 @@ protected:
         sim = DeviceSimulator::fromBrowseResponse(fixture("roaster"), clock, options);
         ASSERT_TRUE(sim);
     }
-    void TearDown() override { resetDebugPrintSink(); }
+    void TearDown() override {
+        // A recorder closed mid-roast marks its sink: before the rows it writes to go.
+        recorder.reset();
+        resetDebugPrintSink();
+    }
 
     void startRecorder() {
         RoastRecorder::Callbacks callbacks;
