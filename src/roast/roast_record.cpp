@@ -125,7 +125,9 @@ double roastRateOfRise(const std::vector<RoastSample>& samples, std::size_t inde
         earlier = &candidate;
         if (candidate.seconds <= now.seconds - windowSeconds + 1e-9) break;
     }
-    if (earlier == nullptr) return kNotRead;
+    // Until a whole window has passed there is nothing to smooth over: two
+    // readings half a second apart would make a degree's noise 120 a minute.
+    if (earlier == nullptr || earlier->seconds > now.seconds - windowSeconds + 1e-9) return kNotRead;
     return (value - (*earlier)[probe]) * 60.0 / (now.seconds - earlier->seconds);
 }
 

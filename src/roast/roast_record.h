@@ -89,9 +89,9 @@ struct RoastCsvParse {
 RoastCsvParse parseRoastCsv(std::string_view text);
 
 // The rate of rise at the sample `index` of `samples` (time order), in degrees
-// per minute: the bean temperature's (or another probe's) rise since the measured row at least
-// `windowSeconds` before it (the first measured row early in the roast),
-// divided by the time between them. The window only smooths; the result is
+// per minute: the bean temperature's (or another probe's) rise since the
+// measured row at least `windowSeconds` before it, divided by the time between
+// them; NaN until a whole window has passed. The window only smooths; the result is
 // per minute whatever its length. Before the turning point it is below 0, as
 // the beans are; NaN without two readings.
 double roastRateOfRise(const std::vector<RoastSample>& samples, std::size_t index, double windowSeconds,
