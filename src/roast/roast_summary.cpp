@@ -70,11 +70,6 @@ std::string roastTemperatureText(double celsius, bool fahrenheit) {
     return fahrenheit ? formatFixed(celsius * 1.8 + 32.0, 1) + " \u00B0F" : formatFixed(celsius, 1) + " \u00B0C";
 }
 
-std::string roastRiseText(double celsiusPerMinute, bool fahrenheit) {
-    return fahrenheit ? formatFixed(celsiusPerMinute * 1.8, 1) + " \u00B0F/min"
-                      : formatFixed(celsiusPerMinute, 1) + " \u00B0C/min";
-}
-
 std::vector<std::string> roastSummaryLines(const RoastSummary& summary, bool fahrenheit) {
     std::vector<std::string> lines;
     lines.push_back("Total time: " + formatRoastTime(summary.totalSeconds));

@@ -43,8 +43,6 @@ std::string formatRoastTime(double seconds);
 // Fahrenheit "384.8 °F". Numbers have a point: the window puts its own text
 // catalogue's numbers where it shows them.
 std::string roastTemperatureText(double celsius, bool fahrenheit);
-// A rate of rise of the log (Celsius per minute): "18.5 °C/min" or "33.3 °F/min".
-std::string roastRiseText(double celsiusPerMinute, bool fahrenheit);
 
 // One "name: value" line per figure that is there, for a terminal or a card,
 // temperatures in the unit asked for.

@@ -29,15 +29,7 @@ void RoastLogModel::refresh() {
         for (const auto& path : keeper->folder().list()) {
             const QString file = QString::fromStdString(path);
             const bool recording = keeper->recordingInto(path);
-            QString detail = tr("recording");
-            if (!recording) {
-                const auto loaded = loadRoastFile(path);
-                const auto summary = loaded.record ? summarizeRoast(*loaded.record) : RoastSummary{};
-                detail = !loaded.record ? tr("unreadable")
-                         : summary.interrupted
-                             ? tr("%1, interrupted").arg(QString::fromStdString(formatRoastTime(summary.totalSeconds)))
-                             : QString::fromStdString(formatRoastTime(summary.totalSeconds));
-            }
+            const QString detail = recording ? tr("recording") : finishedDetail(file);
             found.append(QVariantMap{{"path", file},
                                      {"title", titleOf(QFileInfo(file).fileName())},
                                      {"detail", detail},
@@ -47,6 +39,20 @@ void RoastLogModel::refresh() {
     if (found == roasts_) return;
     roasts_ = found;
     emit roastsChanged();
+}
+
+QString RoastLogModel::finishedDetail(const QString& path) {
+    // A roast no longer recorded does not change: its file is read once.
+    const auto known = finishedDetails_.find(path);
+    if (known != finishedDetails_.end()) return known->second;
+    const auto loaded = loadRoastFile(path.toStdString());
+    const auto summary = loaded.record ? summarizeRoast(*loaded.record) : RoastSummary{};
+    const QString length = QString::fromStdString(formatRoastTime(summary.totalSeconds));
+    const QString detail = !loaded.record        ? tr("unreadable")
+                           : summary.interrupted ? tr("%1, interrupted").arg(length)
+                                                 : length;
+    finishedDetails_.emplace(path, detail);
+    return detail;
 }
 
 QStringList RoastLogModel::summaryOf(const QString& path, bool fahrenheit) const {

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <map>
+
 namespace ferlo {
 
 class UiContext;
@@ -49,8 +51,12 @@ signals:
     void roastsChanged();
 
 private:
+    // "10:00", "10:00, interrupted" or "unreadable" for a roast no longer recorded.
+    QString finishedDetail(const QString& path);
+
     UiContext* context_;
     QVariantList roasts_;
+    std::map<QString, QString> finishedDetails_;
 };
 
 }  // namespace ferlo

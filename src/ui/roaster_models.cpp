@@ -63,33 +63,24 @@ RoastChannel channelOf(const std::string& temperatureNode) {
     return RoastChannel::bt;
 }
 
-// One channel of the roast's measured rows, in the unit `probe` shows.
-ChartSeries measuredSeries(const RoastRecord& roast, RoastChannel channel, const NodeFloat* probe) {
-    const bool fahrenheit = showsFahrenheit(probe);
-    const bool temperature = isTemperatureChannel(channel);
-    ChartSeries series;
-    for (const auto& sample : roast.samples) {
-        const double value = sample[channel];
-        if (!std::isfinite(value)) continue;
-        series.times.push_back(sample.seconds);
-        series.values.push_back(!fahrenheit ? value : temperature ? value * 1.8 + 32 : value * 1.8);
-    }
-    return series;
-}
-
 // The master probe's rise per minute: the log's own for the bean probe, else
 // worked out the same way over the time base. Drawn, like the recipe's, from
 // 0 up: the fall after the charge is in the log, not on the rise's axis.
 ChartSeries measuredRise(const RoastRecord& roast, RoastChannel probe, long long timeBase, const NodeFloat* shownAs) {
-    RoastRecord rise;
-    for (std::size_t i = 0; i < roast.samples.size(); ++i) {
-        RoastSample row = roast.samples[i];
-        if (probe != RoastChannel::bt)
-            row[RoastChannel::ror] = roastRateOfRise(roast.samples, i, static_cast<double>(timeBase), probe);
-        if (std::isfinite(row[RoastChannel::ror])) row[RoastChannel::ror] = std::max(0.0, row[RoastChannel::ror]);
-        rise.samples.push_back(row);
+    ChartSeries series;
+    if (probe == RoastChannel::bt) {
+        series = roastChannelSeries(roast, RoastChannel::ror, showsFahrenheit(shownAs));
+    } else {
+        const double scale = showsFahrenheit(shownAs) ? 1.8 : 1.0;
+        for (std::size_t i = 0; i < roast.samples.size(); ++i) {
+            const double rise = roastRateOfRise(roast.samples, i, static_cast<double>(timeBase), probe);
+            if (!std::isfinite(rise)) continue;
+            series.times.push_back(roast.samples[i].seconds);
+            series.values.push_back(rise * scale);
+        }
     }
-    return measuredSeries(rise, RoastChannel::ror, shownAs);
+    for (auto& value : series.values) value = std::max(0.0, value);
+    return series;
 }
 
 }  // namespace
@@ -199,12 +190,7 @@ QStringList QorRoasterModel::alertLines() const {
     for (const auto& line : roasterAlertLines(alert->getActualValue())) {
         // A probe's alert shows its reading and, where the device has one, its safety limit.
         const std::string probe = roasterAlertProbe(line);
-        const auto* reading = probe.empty() ? nullptr
-                                            : floatAt(("\\status_folder\\_tc" + std::string(probe == "BT"   ? "1"
-                                                                                            : probe == "ET" ? "2"
-                                                                                            : probe == "HT" ? "3"
-                                                                                                            : "4"))
-                                                          .c_str());
+        const auto* reading = probe.empty() ? nullptr : floatAt(roasterProbe(probe, false).temperatureNode.c_str());
         const auto* limit = probe.empty()
                                 ? nullptr
                                 : dynamic_cast<NodeFloat*>(nodeAt("root\\settings\\safety_fld\\max_" + toLower(probe)));
@@ -446,7 +432,7 @@ void QorRoasterModel::rebuildCharts() {
     if (measured && !measured->samples.empty()) {
         for (std::size_t i = 0; i < kProbes; ++i) {
             const auto* probe = floatAt(kProbeNodes[i]);
-            ChartSeries m = measuredSeries(*measured, kProbeChannels[i], probe);
+            ChartSeries m = roastChannelSeries(*measured, kProbeChannels[i], showsFahrenheit(probe));
             m.label = probe ? probe->desc : std::string();
             m.colour = colourOf(kProbeNodes[i]);
             m.highlighted = kProbeNodes[i] == masterNode;

@@ -12,8 +12,6 @@
 #include <QPalette>
 #include <QQmlEngine>
 
-#include <algorithm>
-
 namespace ferlo {
 
 namespace {
@@ -54,10 +52,8 @@ bool UiContext::isAway(const QString& physicalID) const {
     const std::string id = physicalID.toStdString();
     const auto* device = core_.connectionSet().getDevice(id);
     if (!device || !device->nodesSystem || device->isBrowsed()) return false;
-    const auto& requests = core_.connectionSupervisor().requests();
-    const auto wish = std::find_if(requests.begin(), requests.end(),
-                                   [&](const ConnectionSupervisorRequest& r) { return r.physicalID == id; });
-    return wish != requests.end() && wish->type == RequestType::connection;
+    const auto wish = core_.connectionSupervisor().getRequestFromPhysicalID(id);
+    return wish && wish->type == RequestType::connection;
 }
 
 int UiContext::scanCount() const { return static_cast<int>(core_.scanDevices().size()); }

@@ -38,9 +38,14 @@ constexpr EventLine kEventLines[] = {
     {roast_event::linkBack, "Link back"}, {roast_event::interrupted, "Interrupted"},
 };
 
-// The channel's readings in the unit shown: temperatures and rises of the
-// log are Celsius.
-ChartSeries channelSeries(const RoastRecord& record, RoastChannel channel, bool fahrenheit) {
+bool measuredNonZero(const RoastRecord& record, RoastChannel channel) {
+    return std::any_of(record.samples.begin(), record.samples.end(),
+                       [&](const RoastSample& s) { return std::isfinite(s[channel]) && s[channel] != 0.0; });
+}
+
+}  // namespace
+
+ChartSeries roastChannelSeries(const RoastRecord& record, RoastChannel channel, bool fahrenheit) {
     const bool temperature = isTemperatureChannel(channel);
     ChartSeries series;
     series.values.reserve(record.samples.size());
@@ -55,13 +60,6 @@ ChartSeries channelSeries(const RoastRecord& record, RoastChannel channel, bool 
     return series;
 }
 
-bool measuredNonZero(const RoastRecord& record, RoastChannel channel) {
-    return std::any_of(record.samples.begin(), record.samples.end(),
-                       [&](const RoastSample& s) { return std::isfinite(s[channel]) && s[channel] != 0.0; });
-}
-
-}  // namespace
-
 ChartData roastChartData(const RoastRecord& record, bool fahrenheit) {
     ChartData chart;
     chart.unit = fahrenheit ? "\u00B0F" : "\u00B0C";
@@ -70,14 +68,14 @@ ChartData roastChartData(const RoastRecord& record, bool fahrenheit) {
     for (const auto& line : kProbeLines) {
         // A probe that was never connected logs zeros all along.
         if (!line.alwaysShown && !measuredNonZero(record, line.channel)) continue;
-        ChartSeries series = channelSeries(record, line.channel, fahrenheit);
+        ChartSeries series = roastChannelSeries(record, line.channel, fahrenheit);
         series.label = line.label;
         series.colour = line.colour;
         // The two curves a roaster reads first stand out; the other probes stay quiet.
         series.highlighted = line.channel == RoastChannel::bt || line.channel == RoastChannel::et;
         chart.primary.push_back(std::move(series));
     }
-    ChartSeries rise = channelSeries(record, RoastChannel::ror, fahrenheit);
+    ChartSeries rise = roastChannelSeries(record, RoastChannel::ror, fahrenheit);
     // The rise is drawn from 0 up, as on the panel: the fall after the charge stays in the log.
     for (auto& value : rise.values) value = std::max(0.0, value);
     rise.label = "RoR";
@@ -111,7 +109,7 @@ ChartData roastChartData(const RoastRecord& record, bool fahrenheit) {
 }
 
 ChartSeries roastReferenceSeries(const RoastRecord& record, const std::string& label) {
-    ChartSeries series = channelSeries(record, RoastChannel::bt, false);
+    ChartSeries series = roastChannelSeries(record, RoastChannel::bt, false);
     series.label = label;
     series.colour = kProbeLines[0].colour;
     series.faded = true;

@@ -15,6 +15,10 @@ namespace ferlo {
 // the rate of rise in degrees per minute.
 ChartData roastChartData(const RoastRecord& record, bool fahrenheit);
 
+// One channel of a roast's readings as a curve in the unit the user reads
+// (the log keeps Celsius): temperatures converted, a rise scaled.
+ChartSeries roastChannelSeries(const RoastRecord& record, RoastChannel channel, bool fahrenheit);
+
 // A kept roast's bean curve drawn faded behind the live chart.
 ChartSeries roastReferenceSeries(const RoastRecord& record, const std::string& label);
 
